@@ -1,0 +1,24 @@
+#pragma once
+// The one error type of the program: its text is a finished German message
+// (UTF-8) that the user sees as it stands.
+
+#include <stdexcept>
+#include <string>
+
+namespace kelvanor {
+
+class Error : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The platform's own messages, in one place so that every layer words them alike.
+Error fileOpenError(const std::string& path);      // Datei %s kann nicht geöffnet werden
+Error fileCreateError(const std::string& path);    // Datei %s kann nicht erstellt werden
+Error profileWriteError(const std::string& path);  // nach %s kann nicht geschrieben werden
+Error invalidDateError(const std::string& text);   // '%s' ist kein gültiges Datum
+Error listIndexError(long long index);             // Der Index der Liste überschreitet das Maximum (%d)
+Error invalidBitmapError();                        // Bitmap ist ungültig
+Error jpegError(int code);                         // JPEG-Fehlernr. %d
+
+} // namespace kelvanor

@@ -1,0 +1,33 @@
+#pragma once
+// The user's short date and long time formats (LC_TIME), as strftime patterns.
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+#include <optional>
+#include <string>
+
+namespace kelvanor {
+
+class LocaleFormats {
+public:
+    LocaleFormats(std::string dateFormat, std::string timeFormat);
+    // nl_langinfo(D_FMT) and nl_langinfo(T_FMT) of the user's LC_TIME.
+    static LocaleFormats fromEnvironment();
+    static LocaleFormats german(); // %d.%m.%Y and %H:%M:%S
+
+    const std::string& dateFormat() const { return dateFormat_; }
+    const std::string& timeFormat() const { return timeFormat_; }
+
+    std::string formatDate(const QDate& date) const;
+    std::string formatTime(const QTime& time) const;
+    // Parsed by the same pattern; nullopt when the text does not match it whole.
+    std::optional<QDate> parseDate(const std::string& text) const;
+    std::optional<QTime> parseTime(const std::string& text) const;
+
+private:
+    std::string dateFormat_;
+    std::string timeFormat_;
+};
+
+} // namespace kelvanor

@@ -1,0 +1,41 @@
+#pragma once
+// An INI file read and written with the semantics of the Windows profile
+// functions: case-insensitive sections and keys, first match wins, every byte
+// that is not the written value stays as it was. Each write re-reads the file
+// under an advisory lock and replaces it atomically, so concurrent writers of
+// different sections never lose each other's changes.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace kelvanor {
+
+class ProfileFile {
+public:
+    explicit ProfileFile(std::string path);
+
+    const std::string& path() const { return path_; }
+
+    // The value of the key, trimmed and unquoted, at most 2047 bytes;
+    // nullopt when the file, the section or the key is missing.
+    std::optional<std::string> readString(const std::string& section, const std::string& key) const;
+    std::string readString(const std::string& section, const std::string& key, const std::string& fallback) const;
+    // Decimal, "$"/"0x" hexadecimal, leading blanks and sign; fallback when empty or no integer.
+    std::int32_t readInteger(const std::string& section, const std::string& key, std::int32_t fallback) const;
+    bool readBool(const std::string& section, const std::string& key, bool fallback) const;
+
+    // Creates the file, the section or the key as needed.
+    // Throws profileWriteError(path) when the file system refuses; the file is then unchanged.
+    void writeString(const std::string& section, const std::string& key, const std::string& value);
+    void writeInteger(const std::string& section, const std::string& key, std::int32_t value);
+    void writeBool(const std::string& section, const std::string& key, bool value);
+
+private:
+    std::string path_;
+};
+
+// The platform's integer syntax as the profile functions read it.
+std::optional<std::int32_t> parseProfileInteger(const std::string& text);
+
+} // namespace kelvanor

@@ -1,0 +1,35 @@
+#pragma once
+// The rendering path of a wallpaper change: load a picture, scale it to the
+// target size and write it as an uncompressed 24-bit BMP. The output is written
+// to a temporary file in the same folder and renamed over the target, so a
+// failed render never leaves a half-written file, and a picture may be rendered
+// onto its own path.
+
+#include <memory>
+#include <string>
+
+namespace kelvanor {
+
+enum class Stretch { Plain, Halftone };
+
+// A JPEG file whose header has been read; decoding happens in renderTo.
+class JpegPicture {
+public:
+    // Reads the file and its header. nullptr when the file cannot be opened or
+    // holds no JPEG header (the caller then moves on to another picture).
+    static std::unique_ptr<JpegPicture> open(const std::string& path);
+    virtual ~JpegPicture() = default;
+
+    virtual int width() const = 0;
+    virtual int height() const = 0;
+    // Decodes at full size, area-averages onto width x height and writes the BMP.
+    // Throws kelvanor::Error: jpegError(code) for damaged data,
+    // fileCreateError(outPath) when the output cannot be written.
+    virtual void renderTo(const std::string& outPath, int width, int height) = 0;
+};
+
+// Loads a BMP file, scales it with the given stretch and writes the BMP.
+// Throws fileOpenError(inPath), invalidBitmapError(), fileCreateError(outPath).
+void renderBmp(const std::string& inPath, const std::string& outPath, int width, int height, Stretch stretch);
+
+} // namespace kelvanor
