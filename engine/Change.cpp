@@ -1,0 +1,105 @@
+// One wallpaper change: render the current picture for the screen, write it as
+// the wallpaper file, install it, remember the position, select it in the list.
+
+#include "WallpaperEngine.h"
+
+#include "Error.h"
+#include "PictureNames.h"
+#include "ProfileFile.h"
+#include "WallpaperInstaller.h"
+#include "image/Render.h"
+
+#include <QString>
+#include <vector>
+
+namespace kelvanor {
+
+namespace {
+
+void requireSize(int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        throw Error("Die Bildschirmgröße ist unbekannt (" + std::to_string(width) + " x " + std::to_string(height)
+                    + "); das Hintergrundbild kann nicht berechnet werden.");
+}
+
+} // namespace
+
+void WallpaperEngine::ChangeWallpaper()
+{
+    if (FBildListe.isEmpty())
+        return;
+    if (FPosition < 0 || FPosition >= FBildListe.count())
+        throw listIndexError(FPosition);
+
+    renderCurrentPicture();
+    installWallpaper();
+
+    ProfileFile ini(settingsPath());
+    ini.writeInteger(FUserName, "Position", FPosition);
+    ini.writeString(FUserName, "LWechsel", formats_.formatDate(FLWechsel));
+
+    services_.controls.selectListItem(FPosition);
+}
+
+void WallpaperEngine::renderCurrentPicture()
+{
+    const std::string picture(FBildListe.at(FPosition));
+    const std::string kind = lowerExtension(picture);
+    // Dual-monitor mode renders for the size the screen had at start-up.
+    const int dualWidth = FScreenWidth / 2;
+    const QSize current = services_.screen.size();
+
+    if (kind == ".bmp") {
+        if (FDualMonitor) {
+            requireSize(dualWidth, FScreenHeight);
+            renderBmp(picture, wallpaperPath(), dualWidth, FScreenHeight, Stretch::Plain);
+        } else {
+            requireSize(current.width(), current.height());
+            renderBmp(picture, wallpaperPath(), current.width(), current.height(), Stretch::Halftone);
+        }
+        return;
+    }
+    if (FDualMonitor)
+        renderJpegWithRetry(dualWidth, FScreenHeight);
+    else
+        renderJpegWithRetry(current.width(), current.height());
+}
+
+void WallpaperEngine::renderJpegWithRetry(int width, int height)
+{
+    requireSize(width, height);
+    // A picture that is no JPEG is passed over with a beep; each entry is tried
+    // once at most, so a catalogue without a loadable JPEG cannot hang the program.
+    const int n = FBildListe.count();
+    std::vector<bool> tried(static_cast<std::size_t>(n), false);
+    int triedCount = 0;
+    for (;;) {
+        const std::string picture(FBildListe.at(FPosition));
+        if (std::unique_ptr<JpegPicture> jpeg = JpegPicture::open(picture)) {
+            jpeg->renderTo(wallpaperPath(), width, height);
+            return;
+        }
+        tried[static_cast<std::size_t>(FPosition)] = true;
+        if (++triedCount == n)
+            throw Error("Keines der Bilder im Bilderverzeichnis lässt sich als JPEG-Bild laden; "
+                        "das Hintergrundbild bleibt unverändert.");
+        NextPosition();
+        services_.beeper.beep();
+        while (tried[static_cast<std::size_t>(FPosition)])
+            FPosition = (FPosition + 1) % n;
+    }
+}
+
+void WallpaperEngine::installWallpaper()
+{
+    const InstallOutcome outcome = services_.installer.install(wallpaperPath());
+    if (outcome.problem.empty())
+        return;
+    // Once per run and reason (also the note that a desktop forgets the picture
+    // at logout): a notification at every change would nag.
+    if (reportedProblems_.insert(outcome.problem).second)
+        services_.controls.showInstallProblem(QString::fromStdString(outcome.problem));
+}
+
+} // namespace kelvanor

@@ -1,0 +1,43 @@
+// Start and end of the program.
+
+#include "WallpaperEngine.h"
+
+namespace kelvanor {
+
+WallpaperEngine::WallpaperEngine(EngineServices services, LocaleFormats formats)
+    : services_(services), formats_(std::move(formats))
+{
+}
+
+void WallpaperEngine::FormCreate(const StartupInfo& startup)
+{
+    FUserName = startup.userName;
+    FAppPath = startup.programFolder;
+    defaultBildPath_ = startup.defaultBildPath;
+    FProtokoll = false;
+    FBildZufall = true;
+    FDualMonitor = false;
+    FInclusive = true;
+    FEndung = "txt";
+    if (FAppPath.empty() || FAppPath.back() != '/')
+        FAppPath += '/';
+
+    LoadSettings(true);
+    if (FProtokoll)
+        WriteLog(false);
+    random_.seed(static_cast<std::mt19937::result_type>(services_.clock.now().time().msecsSinceStartOfDay()));
+    const QSize screen = services_.screen.size();
+    FScreenWidth = screen.width();
+    FScreenHeight = screen.height();
+    services_.controls.setIntervalMinimum(0);
+    FillList();
+    checkPosition();
+}
+
+void WallpaperEngine::FormDestroy()
+{
+    if (FProtokoll)
+        WriteLog(true);
+}
+
+} // namespace kelvanor

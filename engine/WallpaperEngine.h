@@ -1,0 +1,121 @@
+#pragma once
+// The application state of the main window and the operations on it: settings,
+// catalogue, choice and schedule, the wallpaper change and the start-stop log.
+// It touches the window only through SettingsControls and never needs a display.
+
+#include "Catalogue.h"
+#include "DirectoryReader.h"
+#include "EngineServices.h"
+#include "LocaleFormats.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <cstdint>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace kelvanor {
+
+class ProfileFile;
+
+// What the OK button takes from the controls.
+struct SettingsInput {
+    std::string bildPath;
+    std::int16_t intervalPosition = 0;
+    bool protokoll = false;
+    bool bildZufall = false;
+    bool dualMonitor = false;
+    bool inclusive = false;
+    std::string endung;
+};
+
+struct StartupInfo {
+    std::string userName;
+    std::string programFolder;
+    std::string defaultBildPath; // used when the settings name no picture folder
+};
+
+class WallpaperEngine {
+public:
+    WallpaperEngine(EngineServices services, LocaleFormats formats);
+
+    // Start and end of the program (the window's creation and destruction).
+    // FormCreate throws on the first error; the steps before it stay done.
+    void FormCreate(const StartupInfo& startup);
+    void FormDestroy();
+
+    void LoadSettings(bool atStartup = false);
+    void SaveSettings();
+    void FillList();
+    void NextPosition();
+    void TimerTimer();
+    void ChangeWallpaper();
+    void WriteLog(bool endEntry);
+
+    // The OK button's steps that belong to the engine, in their order.
+    void AcceptSettings(const SettingsInput& input);
+    // Sets the controls from the fields (the Cancel button and LoadSettings).
+    void FillControls();
+    // Check box handlers: run whenever the box changes state.
+    void DualMonitorClick(bool checked) { FDualMonitor = checked; }
+    void InclusiveClick() { FillList(); }
+
+    // "Bild wechseln": the next picture, now.
+    void M_WechselClick();
+    // A double click in the list on the given item (-1: none selected).
+    void LVDblClick(int selectedIndex);
+
+    std::string settingsPath() const { return FAppPath + "Kelvanor.ini"; }
+    std::string logPath() const { return FAppPath + FUserName + "." + FEndung; }
+    std::string wallpaperPath() const { return pictureFolder() + "kelvanor.bmp"; }
+
+    // The application state.
+    std::string FAppPath;
+    std::string FBildPath;
+    std::int32_t FWechselzeit = 0;
+    bool FProtokoll = false;
+    bool FBildZufall = true;
+    bool FInclusive = true;
+    std::int32_t FPosition = 0;
+    Catalogue FBildListe;
+    bool FDualMonitor = false;
+    std::int32_t FScreenHeight = 0;
+    std::int32_t FScreenWidth = 0;
+    QDateTime FStartZeit;
+    std::string FEndung = "txt";
+    QDate FLWechsel;
+    std::string FUserName;
+
+private:
+    std::string pictureFolder() const;
+    void checkPosition();
+    void ScanFolder(const std::string& folder);
+    void scanOpenFolder(DirectoryReader& reader, const std::string& folder, std::size_t depth);
+    void renderCurrentPicture();
+    void renderJpegWithRetry(int width, int height);
+    void installWallpaper();
+    void renameLog(const std::string& newEndung);
+    QDateTime nowInWholeSeconds() const;
+
+    EngineServices services_;
+    LocaleFormats formats_;
+    std::string defaultBildPath_;
+    std::mt19937 random_;
+    std::string startEntry_;           // this run's start entry as written
+    std::set<std::string> reportedProblems_;
+
+    // Scan state, reused across rebuilds so that a scan allocates little.
+    struct ScanLevel {
+        std::string names;                  // the folder's entry names, back to back
+        std::vector<std::uint32_t> starts;  // start of each name in names
+        std::vector<EntryKind> kinds;
+        std::vector<std::uint32_t> order;   // entry indexes sorted by name
+    };
+    std::vector<ScanLevel> scanLevels_;
+    std::vector<FolderIdentity> scanStack_;
+    bool scanInclusive_ = false;
+};
+
+} // namespace kelvanor
