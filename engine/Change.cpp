@@ -81,11 +81,11 @@ void WallpaperEngine::renderJpegWithRetry(int width, int height)
             return;
         }
         tried[static_cast<std::size_t>(FPosition)] = true;
+        services_.beeper.beep();
         if (++triedCount == n)
             throw Error("Keines der Bilder im Bilderverzeichnis lässt sich als JPEG-Bild laden; "
                         "das Hintergrundbild bleibt unverändert.");
         NextPosition();
-        services_.beeper.beep();
         while (tried[static_cast<std::size_t>(FPosition)])
             FPosition = (FPosition + 1) % n;
     }

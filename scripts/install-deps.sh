@@ -10,7 +10,7 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   xvfb xauth xdotool trayer x11-apps imagemagick libjpeg-turbo-progs
-  dbus dbus-bin fonts-dejavu-core hyperfine time
+  dbus dbus-bin fonts-dejavu-core hyperfine time bc
 )
 
 missing=()

@@ -1,0 +1,64 @@
+#include "EngineFixture.h"
+
+#include <QDir>
+#include <filesystem>
+
+namespace kelvanor::test {
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void writeFile(const std::string& path, const std::string& content)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+bool fileExists(const std::string& path)
+{
+    return std::filesystem::exists(path);
+}
+
+void EngineTest::SetUp()
+{
+    ASSERT_TRUE(tmp_.isValid());
+    root_ = QDir(tmp_.path()).canonicalPath().toStdString();
+    std::filesystem::create_directories(appPath());
+    std::filesystem::create_directories(picturePath());
+    engine = std::make_unique<WallpaperEngine>(
+        EngineServices{controls, timer, clock, screen, beeper, installer}, LocaleFormats::german());
+    controls.engine = engine.get();
+}
+
+void EngineTest::addPicture(const std::string& relative, const std::string& content)
+{
+    writeFile(picturePath() + relative, content);
+}
+
+void EngineTest::start()
+{
+    engine->FormCreate({"benutzer", appPath(), picturePath()});
+}
+
+std::vector<std::string> EngineTest::catalogue() const
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < engine->FBildListe.count(); ++i)
+        out.emplace_back(engine->FBildListe.at(i));
+    return out;
+}
+
+std::vector<std::string> EngineTest::captions() const
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < engine->FBildListe.count(); ++i)
+        out.push_back(engine->FBildListe.data(engine->FBildListe.index(i), Qt::DisplayRole).toString().toStdString());
+    return out;
+}
+
+} // namespace kelvanor::test

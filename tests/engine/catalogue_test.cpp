@@ -1,0 +1,113 @@
+// Building the picture catalogue.
+
+#include "EngineFixture.h"
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace kelvanor::test {
+namespace {
+
+using Catalogue = EngineTest;
+using Strings = std::vector<std::string>;
+
+TEST_F(Catalogue, PicturesByExtensionDepthFirstWithRelativeCaptions)
+{
+    for (const char* name : {"a.JPG", "b.jpeg", "c.gif", "d.Bmp", "s/e.jpg", "t/u/f.jpg", "g.jpg.txt", "h.txt.jpg",
+                             ".versteckt.jpg", "ohnepunkt", "ferien.jpg/i.jpeg", "z.jpg"})
+        addPicture(name);
+    start();
+    const std::string p = picturePath();
+    EXPECT_EQ(catalogue(), (Strings{p + ".versteckt.jpg", p + "a.JPG", p + "b.jpeg", p + "d.Bmp", p + "ferien.jpg/i.jpeg",
+                                    p + "h.txt.jpg", p + "s/e.jpg", p + "t/u/f.jpg", p + "z.jpg"}));
+    EXPECT_EQ(captions(), (Strings{".versteckt.jpg", "a.JPG", "b.jpeg", "d.Bmp", "ferien.jpg/i.jpeg", "h.txt.jpg",
+                                   "s/e.jpg", "t/u/f.jpg", "z.jpg"}));
+    EXPECT_EQ(controls.anzahl, "Anzahl Bilder: 9");
+    EXPECT_EQ(engine->FBildListe.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "Dateiname");
+}
+
+TEST_F(Catalogue, WithoutSubfoldersOnlyTheFolderItself)
+{
+    for (const char* name : {"a.jpg", "s/e.jpg"})
+        addPicture(name);
+    writeIni("[benutzer]\r\nInclusive=0\r\n");
+    start();
+    EXPECT_EQ(captions(), Strings{"a.jpg"});
+    // Ticking the box rebuilds at once, before OK stores it.
+    controls.setInclusiveChecked(true);
+    EXPECT_EQ(captions(), (Strings{"a.jpg", "s/e.jpg"}));
+    EXPECT_FALSE(engine->FInclusive);
+}
+
+TEST_F(Catalogue, MissingOrEmptyFolderGivesEmptyCatalogue)
+{
+    for (const std::string& folder : {picturePath(), root_ + "/gibtsnicht/", std::string()}) {
+        writeIni("[benutzer]\r\nBilderverzeichnis=" + folder + "\r\n");
+        start();
+        EXPECT_EQ(engine->FBildListe.count(), 0) << folder;
+        EXPECT_EQ(controls.anzahl, "Anzahl Bilder: 0");
+    }
+}
+
+TEST_F(Catalogue, FolderWithoutFinalSeparatorIsScannedAsThatFolder)
+{
+    addPicture("a.jpg");
+    std::string folder = picturePath();
+    folder.pop_back();
+    writeIni("[benutzer]\r\nBilderverzeichnis=" + folder + "\r\n");
+    start();
+    EXPECT_EQ(catalogue(), Strings{picturePath() + "a.jpg"});
+    EXPECT_EQ(captions(), Strings{"a.jpg"});
+    EXPECT_EQ(engine->wallpaperPath(), picturePath() + "kelvanor.bmp");
+}
+
+TEST_F(Catalogue, FolderLinksAreFollowedButLoopsAreNot)
+{
+    addPicture("a.jpg");
+    addPicture("s/b.jpg");
+    std::filesystem::create_directory_symlink(picturePath(), picturePath() + "s/zurueck");
+    std::filesystem::create_directory_symlink(picturePath() + "s", picturePath() + "t");
+    std::filesystem::create_symlink(picturePath() + "fehlt.jpg", picturePath() + "kaputt.jpg");
+    start();
+    // t is a second way into s, not a loop: its pictures count again.
+    EXPECT_EQ(captions(), (Strings{"a.jpg", "s/b.jpg", "t/b.jpg"}));
+}
+
+TEST_F(Catalogue, UnreadableSubfolderIsSkipped)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads every folder";
+    addPicture("a.jpg");
+    addPicture("zu/b.jpg");
+    std::filesystem::permissions(picturePath() + "zu", std::filesystem::perms::none);
+    start();
+    std::filesystem::permissions(picturePath() + "zu", std::filesystem::perms::owner_all);
+    EXPECT_EQ(captions(), Strings{"a.jpg"});
+}
+
+TEST_F(Catalogue, RebuildLeavesPositionAndClosesPreview)
+{
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+        addPicture(name);
+    start();
+    engine->FPosition = 2;
+    std::filesystem::remove(picturePath() + "c.jpg");
+    const int closes = controls.previewCloses;
+    engine->FillList();
+    EXPECT_EQ(engine->FPosition, 2);
+    EXPECT_EQ(controls.previewCloses, closes + 1);
+}
+
+TEST_F(Catalogue, StoredPositionSurvivesStartInsideTheCatalogue)
+{
+    for (int i = 0; i < 10; ++i)
+        addPicture(std::to_string(i) + ".jpg");
+    for (auto [stored, expected] : {std::pair{7, 7}, {10, 0}, {-3, 0}}) {
+        writeIni("[benutzer]\r\nPosition=" + std::to_string(stored) + "\r\n");
+        start();
+        EXPECT_EQ(engine->FPosition, expected) << stored;
+    }
+}
+
+} // namespace
+} // namespace kelvanor::test

@@ -1,0 +1,209 @@
+// One wallpaper change: render, write, install, remember, select.
+
+#include "EngineFixture.h"
+
+#include "Error.h"
+#include "TestImages.h"
+#include "image/Render.h"
+
+#include <filesystem>
+
+namespace kelvanor::test {
+namespace {
+
+constexpr Rgb kRed{200, 30, 40};
+constexpr Rgb kBlue{20, 40, 210};
+
+class Change : public EngineTest {
+protected:
+    std::string wallpaper() const { return picturePath() + "kelvanor.bmp"; }
+    void jpeg(const std::string& name, int w, int h, Rgb c = kRed) { writeSolidJpeg(picturePath() + name, w, h, c); }
+    void bmp(const std::string& name, int w, int h, Rgb c = kBlue)
+    {
+        const std::string tmp = root_ + "/fixture.jpg";
+        writeSolidJpeg(tmp, w, h, c);
+        JpegPicture::open(tmp)->renderTo(picturePath() + name, w, h);
+    }
+    // Size and centre colour of the wallpaper file.
+    std::tuple<int, int, Rgb> rendered() const
+    {
+        int w = 0, h = 0;
+        Rgb centre{};
+        readBmp24Pixel(wallpaper(), 0, 0, w, h, centre);
+        EXPECT_TRUE(readBmp24Pixel(wallpaper(), w / 2, h / 2, w, h, centre)) << "no 24-bit BMP";
+        return {w, h, centre};
+    }
+    void startIn(bool dual)
+    {
+        writeIni(std::string("[benutzer]\r\nBildZufall=0\r\nDualmonitor=") + (dual ? "1" : "0") + "\r\n");
+        start();
+    }
+};
+
+void expectNear(Rgb actual, Rgb expected)
+{
+    EXPECT_NEAR(actual.r, expected.r, 3);
+    EXPECT_NEAR(actual.g, expected.g, 3);
+    EXPECT_NEAR(actual.b, expected.b, 3);
+}
+
+TEST_F(Change, RenderedSizeForEveryKindAndMode)
+{
+    struct Case {
+        const char* name;
+        bool isBmp;
+        int w, h;
+        bool dual;
+        int expectedW, expectedH;
+    } cases[] = {
+        {"gross.jpg", false, 400, 300, false, 192, 108},
+        {"gross.jpg", false, 400, 300, true, 102, 100}, // half the start-up width, start-up height
+        {"hoch.JPEG", false, 64, 200, false, 192, 108},
+        {"bild.bmp", true, 80, 60, true, 102, 100},
+        {"bild.bmp", true, 80, 60, false, 192, 108},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.dual ? " dual" : ""));
+        std::filesystem::remove_all(picturePath());
+        std::filesystem::create_directories(picturePath());
+        c.isBmp ? bmp(c.name, c.w, c.h) : jpeg(c.name, c.w, c.h);
+        screen.current = {205, 100};
+        startIn(c.dual);
+        screen.current = {192, 108}; // the screen changed since start-up
+        engine->ChangeWallpaper();
+        auto [w, h, centre] = rendered();
+        EXPECT_EQ(w, c.expectedW);
+        EXPECT_EQ(h, c.expectedH);
+        expectNear(centre, c.isBmp ? kBlue : kRed);
+        EXPECT_EQ(installer.installed.back(), wallpaper());
+    }
+}
+
+TEST_F(Change, StoresPositionAndDaySelectsAndCataloguesTheWallpaper)
+{
+    jpeg("a.jpg", 16, 16);
+    jpeg("b.jpg", 16, 16, kBlue);
+    startIn(false);
+    engine->FPosition = 1;
+    engine->FLWechsel = QDate(2024, 11, 30);
+    engine->ChangeWallpaper();
+    const std::string ini = readFile(iniPath());
+    EXPECT_NE(ini.find("Position=1\r\n"), std::string::npos);
+    EXPECT_NE(ini.find("LWechsel=30.11.2024\r\n"), std::string::npos);
+    EXPECT_EQ(controls.selections, std::vector<int>{1});
+    expectNear(std::get<2>(rendered()), kBlue);
+
+    // The wallpaper file is a picture too; rendering it onto itself works.
+    engine->FillList();
+    ASSERT_EQ(captions(), (std::vector<std::string>{"a.jpg", "b.jpg", "kelvanor.bmp"}));
+    engine->FDualMonitor = true;
+    engine->LVDblClick(2);
+    auto [w, h, centre] = rendered();
+    EXPECT_EQ(w, 960);
+    expectNear(centre, kBlue);
+}
+
+TEST_F(Change, PicturesThatAreNoJpegArePassedOverWithABeep)
+{
+    writeFile(picturePath() + "a.jpg", "kein JPEG");
+    bmp("b.bmp", 8, 8);
+    jpeg("c.jpg", 8, 8);
+    startIn(false);
+    engine->FPosition = 0;
+    engine->ChangeWallpaper();
+    EXPECT_EQ(beeper.beeps, 2);
+    EXPECT_EQ(engine->FPosition, 2);
+    EXPECT_NE(readFile(iniPath()).find("Position=2\r\n"), std::string::npos);
+    expectNear(std::get<2>(rendered()), kRed);
+}
+
+TEST_F(Change, FailuresWriteAndInstallNothing)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Change&)> arrange;
+        std::string message;
+    };
+    const std::string p = picturePath();
+    const Case cases[] = {
+        {"no loadable JPEG", [](Change& t) { writeFile(t.picturePath() + "a.jpg", "kein JPEG"); },
+         "Keines der Bilder im Bilderverzeichnis lässt sich als JPEG-Bild laden; das Hintergrundbild bleibt unverändert."},
+        {"damaged JPEG data",
+         [](Change& t) {
+             t.jpeg("a.jpg", 64, 64);
+             std::string bytes = readFile(t.picturePath() + "a.jpg");
+             writeFile(t.picturePath() + "a.jpg", bytes.substr(0, bytes.size() / 3));
+         },
+         ""},
+        {"invalid BMP", [](Change& t) { writeFile(t.picturePath() + "a.bmp", "BM kaputt"); }, "Bitmap ist ungültig"},
+        {"wallpaper cannot be written",
+         [](Change& t) {
+             t.jpeg("a.jpg", 8, 8);
+             std::filesystem::create_directory(t.wallpaper());
+         },
+         "Datei " + p + "kelvanor.bmp kann nicht erstellt werden"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(picturePath());
+        std::filesystem::create_directories(picturePath());
+        std::filesystem::remove(iniPath());
+        installer.installed.clear();
+        controls.selections.clear();
+        c.arrange(*this);
+        start();
+        try {
+            engine->ChangeWallpaper();
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            if (c.message.empty())
+                EXPECT_EQ(std::string(e.what()).rfind("JPEG-Fehlernr. ", 0), 0u) << e.what();
+            else
+                EXPECT_EQ(std::string(e.what()), c.message);
+        }
+        EXPECT_TRUE(installer.installed.empty());
+        EXPECT_TRUE(controls.selections.empty());
+        EXPECT_FALSE(fileExists(iniPath()));
+        EXPECT_FALSE(std::filesystem::is_regular_file(wallpaper()));
+    }
+}
+
+TEST_F(Change, PositionBeyondTheCatalogue)
+{
+    jpeg("a.jpg", 8, 8);
+    startIn(false);
+    engine->FPosition = 5;
+    try {
+        engine->ChangeWallpaper();
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(), "Der Index der Liste überschreitet das Maximum (5)");
+    }
+}
+
+TEST_F(Change, FailedInstallationIsReportedOncePerReasonAndTheChangeGoesOn)
+{
+    jpeg("a.jpg", 8, 8);
+    jpeg("b.jpg", 8, 8);
+    startIn(false);
+    installer.outcome = {false, "GNOME", false, "Das Hintergrundbild konnte nicht gesetzt werden."};
+    engine->M_WechselClick();
+    engine->M_WechselClick();
+    installer.outcome.problem = "Ein anderer Grund.";
+    engine->M_WechselClick();
+    EXPECT_EQ(controls.problems, (std::vector<QString>{"Das Hintergrundbild konnte nicht gesetzt werden.", "Ein anderer Grund."}));
+    EXPECT_EQ(controls.selections.size(), 3u);
+}
+
+TEST_F(Change, SettingsWriteFailureKeepsTheSelection)
+{
+    jpeg("a.jpg", 8, 8);
+    startIn(false);
+    std::filesystem::remove(iniPath());
+    std::filesystem::create_directory(iniPath());
+    EXPECT_THROW(engine->ChangeWallpaper(), Error);
+    EXPECT_TRUE(controls.selections.empty());
+}
+
+} // namespace
+} // namespace kelvanor::test

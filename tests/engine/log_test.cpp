@@ -1,0 +1,166 @@
+// The start-stop log.
+
+#include "EngineFixture.h"
+
+#include "Error.h"
+
+#include <filesystem>
+
+namespace kelvanor::test {
+namespace {
+
+class Log : public EngineTest {
+protected:
+    std::string logPath() const { return appPath() + "benutzer.xls"; }
+    void at(int h, int m, int s, QDate date = QDate(2024, 12, 14))
+    {
+        clock.current = QDateTime(date, QTime(h, m, s, 999));
+    }
+    void startLogging()
+    {
+        writeIni("[benutzer]\r\nProtokoll=1\r\n");
+        start();
+    }
+};
+
+TEST_F(Log, OneRunGivesOneFiftyByteLine)
+{
+    at(8, 5, 3);
+    startLogging();
+    EXPECT_EQ(readFile(logPath()), "14.12.2024\t08:05:03");
+    at(17, 30, 0);
+    engine->FormDestroy();
+    const std::string line = "14.12.2024\t08:05:03\t14.12.2024\t17:30:00\t09:24:57\r\n";
+    ASSERT_EQ(line.size(), 50u);
+    EXPECT_EQ(readFile(logPath()), line);
+}
+
+TEST_F(Log, RunsAddLinesAndLongRunsDropWholeDays)
+{
+    writeFile(logPath(), "13.12.2024\t10:00:00\t13.12.2024\t11:00:00\t01:00:00\r\n");
+    at(8, 0, 0);
+    startLogging();
+    at(10, 0, 0, QDate(2024, 12, 15));
+    engine->FormDestroy();
+    EXPECT_EQ(readFile(logPath()), "13.12.2024\t10:00:00\t13.12.2024\t11:00:00\t01:00:00\r\n"
+                                   "14.12.2024\t08:00:00\t15.12.2024\t10:00:00\t02:00:00\r\n");
+}
+
+TEST_F(Log, RunCutOffByPowerFailureKeepsItsStart)
+{
+    writeFile(logPath(), "13.12.2024\t09:00:00");
+    at(8, 0, 0);
+    startLogging();
+    at(9, 0, 0);
+    engine->FormDestroy();
+    EXPECT_EQ(readFile(logPath()), "13.12.2024\t09:00:0014.12.2024\t08:00:00\t14.12.2024\t09:00:00\t01:00:00\r\n");
+}
+
+TEST_F(Log, CompleteEntryIsNeverOverwritten)
+{
+    // The file was replaced while the program ran: its tail is not our start entry.
+    at(8, 0, 0);
+    startLogging();
+    const std::string edited = "12.12.2024\t08:00:00\t12.12.2024\t09:00:00\t01:00:00\r\n";
+    writeFile(logPath(), edited);
+    at(9, 0, 0);
+    engine->FormDestroy();
+    EXPECT_EQ(readFile(logPath()), edited + "14.12.2024\t08:00:00\t14.12.2024\t09:00:00\t01:00:00\r\n");
+
+    // A file emptied by hand gets the entry at its beginning.
+    at(10, 0, 0);
+    engine->WriteLog(false);
+    writeFile(logPath(), "");
+    at(11, 0, 0);
+    engine->WriteLog(true);
+    EXPECT_EQ(readFile(logPath()), "14.12.2024\t10:00:00\t14.12.2024\t11:00:00\t01:00:00\r\n");
+}
+
+TEST_F(Log, SwitchedOnAndOffInTheSettings)
+{
+    at(9, 0, 0);
+    start();
+    EXPECT_FALSE(fileExists(logPath()));
+    at(10, 0, 0);
+    engine->AcceptSettings({picturePath(), 0, true, false, false, true, "xls"});
+    EXPECT_TRUE(engine->FProtokoll);
+    at(11, 0, 0);
+    engine->AcceptSettings({picturePath(), 0, false, false, false, true, "xls"});
+    at(12, 0, 0);
+    engine->FormDestroy();
+    EXPECT_EQ(readFile(logPath()), "14.12.2024\t10:00:00\t14.12.2024\t11:00:00\t01:00:00\r\n");
+}
+
+TEST_F(Log, ChangeOfExtensionRenamesTheLog)
+{
+    at(8, 0, 0);
+    startLogging();
+    engine->AcceptSettings({picturePath(), 0, true, false, false, true, "TXT"});
+    EXPECT_FALSE(fileExists(logPath()));
+    EXPECT_EQ(engine->FEndung, "txt");
+    at(9, 0, 0);
+    engine->FormDestroy();
+    EXPECT_EQ(readFile(appPath() + "benutzer.txt"), "14.12.2024\t08:00:00\t14.12.2024\t09:00:00\t01:00:00\r\n");
+}
+
+TEST_F(Log, SwitchOnAndRenameInOneOk)
+{
+    at(8, 0, 0);
+    start();
+    engine->AcceptSettings({picturePath(), 0, true, false, false, true, "log"});
+    EXPECT_EQ(readFile(appPath() + "benutzer.log"), "14.12.2024\t08:00:00");
+}
+
+TEST_F(Log, ExistingFileOfTheNewNameIsNotReplaced)
+{
+    at(8, 0, 0);
+    startLogging();
+    writeFile(appPath() + "benutzer.txt", "alt");
+    engine->AcceptSettings({picturePath(), 0, true, false, false, true, "txt"});
+    EXPECT_EQ(readFile(appPath() + "benutzer.txt"), "alt");
+    EXPECT_EQ(readFile(logPath()), "14.12.2024\t08:00:00");
+}
+
+TEST_F(Log, UnreadableOrUnwritableLogReportsAndKeepsTheFile)
+{
+    at(8, 0, 0);
+    startLogging();
+    const QDateTime started = engine->FStartZeit;
+    // A log that is a folder can be neither read nor replaced.
+    std::filesystem::remove(logPath());
+    std::filesystem::create_directory(logPath());
+    at(9, 0, 0);
+    try {
+        engine->WriteLog(false);
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()), "Datei " + logPath() + " kann nicht geöffnet werden");
+    }
+    EXPECT_EQ(engine->FStartZeit, started);
+
+    // A program folder that vanished: the log cannot be created.
+    std::filesystem::remove(logPath());
+    engine->FAppPath = root_ + "/fehlt/";
+    try {
+        engine->WriteLog(true);
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()), "Datei " + root_ + "/fehlt/benutzer.xls kann nicht erstellt werden");
+    }
+}
+
+TEST_F(Log, OtherLocaleFormatsKeepTheirLengths)
+{
+    engine = std::make_unique<WallpaperEngine>(EngineServices{controls, timer, clock, screen, beeper, installer},
+                                               LocaleFormats("%m/%d/%y", "%I:%M:%S %p"));
+    controls.engine = engine.get();
+    writeIni("[benutzer]\r\nProtokoll=1\r\nLWechsel=12/14/24\r\n");
+    at(8, 0, 0);
+    start();
+    at(20, 0, 0);
+    engine->FormDestroy();
+    EXPECT_EQ(readFile(logPath()), "12/14/24\t08:00:00 AM\t12/14/24\t08:00:00 PM\t12:00:00 PM\r\n");
+}
+
+} // namespace
+} // namespace kelvanor::test

@@ -1,0 +1,167 @@
+// Loading and saving the user's settings, and the OK button's engine steps.
+
+#include "EngineFixture.h"
+
+#include "Error.h"
+
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace kelvanor::test {
+namespace {
+
+using Settings = EngineTest;
+
+TEST_F(Settings, MissingFileGivesDefaultsAndCreatesNothing)
+{
+    start();
+    EXPECT_EQ(engine->FBildPath, picturePath());
+    EXPECT_EQ(engine->FWechselzeit, 0);
+    EXPECT_EQ(engine->FPosition, 0);
+    EXPECT_FALSE(engine->FProtokoll);
+    EXPECT_FALSE(engine->FBildZufall);
+    EXPECT_FALSE(engine->FDualMonitor);
+    EXPECT_TRUE(engine->FInclusive);
+    EXPECT_EQ(engine->FEndung, "xls");
+    EXPECT_EQ(engine->FLWechsel, QDate(2024, 12, 14));
+    EXPECT_FALSE(timer.enabled);
+    EXPECT_FALSE(fileExists(iniPath()));
+    // The controls show the fields.
+    EXPECT_EQ(controls.bildPath, picturePath());
+    EXPECT_EQ(controls.endung, "xls");
+    EXPECT_TRUE(controls.inclusive);
+    EXPECT_EQ(controls.intervalMinimum, 0);
+}
+
+TEST_F(Settings, ReadsEveryKeyOfTheUsersSection)
+{
+    addPicture("a.jpg");
+    writeIni("[andere]\r\nWechselzeit=7\r\n[BENUTZER]\r\n"
+             "bilderverzeichnis=" + picturePath() + "\r\n"
+             "Wechselzeit = 0x1E\r\nPosition=  -0\r\nProtokoll=yes\r\nBildZufall=2\r\n"
+             "Dualmonitor=$1\r\nInclusive=0\r\nErweiterung=XLS\r\nLWechsel=01.02.2023\r\n");
+    start();
+    EXPECT_EQ(engine->FWechselzeit, 30);
+    EXPECT_FALSE(engine->FProtokoll) << "no integer: the default";
+    EXPECT_TRUE(engine->FBildZufall);
+    EXPECT_TRUE(engine->FDualMonitor);
+    EXPECT_FALSE(engine->FInclusive);
+    EXPECT_EQ(engine->FEndung, "XLS") << "only the settings window lowers the extension";
+    EXPECT_EQ(engine->FLWechsel, QDate(2023, 2, 1));
+    EXPECT_EQ(controls.intervalPosition, 30);
+    EXPECT_TRUE(timer.enabled);
+    EXPECT_EQ(timer.intervalMs, 3000);
+}
+
+TEST_F(Settings, EmptyValueIsEmptyTextNotTheDefault)
+{
+    writeIni("[benutzer]\r\nErweiterung=\r\nWechselzeit=\r\n");
+    start();
+    EXPECT_EQ(engine->FEndung, "");
+    EXPECT_EQ(engine->FWechselzeit, 0);
+}
+
+TEST_F(Settings, InvalidDateStopsLoadingAtThatKey)
+{
+    writeIni("[benutzer]\r\nWechselzeit=10\r\nErweiterung=log\r\nLWechsel=2024-12-14\r\n");
+    try {
+        start();
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(), "'2024-12-14' ist kein gültiges Datum");
+    }
+    // The keys before it are read, the controls are not filled, the timer stays off.
+    EXPECT_EQ(engine->FWechselzeit, 10);
+    EXPECT_EQ(engine->FEndung, "log");
+    EXPECT_FALSE(engine->FLWechsel.isValid());
+    EXPECT_EQ(controls.endung, "");
+    EXPECT_FALSE(timer.enabled);
+}
+
+TEST_F(Settings, SaveWritesNineKeysAndKeepsOtherSections)
+{
+    const std::string other = "; Kommentar\r\n[andere]\r\nBilderverzeichnis=/x/\r\nPosition=4\r\n\r\n";
+    writeIni(other);
+    start();
+    engine->FBildPath = "/bilder/";
+    engine->FWechselzeit = 30;
+    engine->FPosition = 12;
+    engine->FProtokoll = true;
+    engine->SaveSettings();
+    EXPECT_EQ(readFile(iniPath()), other
+                                       + "[benutzer]\r\nBilderverzeichnis=/bilder/\r\nWechselzeit=30\r\nPosition=12\r\n"
+                                         "Protokoll=1\r\nBildZufall=0\r\nDualmonitor=0\r\nInclusive=1\r\n"
+                                         "Erweiterung=xls\r\nLWechsel=14.12.2024\r\n");
+}
+
+TEST_F(Settings, AcceptStoresReadsBackAndRearmsTimer)
+{
+    addPicture("a.jpg");
+    addPicture("b.jpg");
+    start();
+    engine->FPosition = 1;
+    SettingsInput input{picturePath(), 6, false, true, true, true, "TXT"};
+    engine->AcceptSettings(input);
+    EXPECT_EQ(engine->FEndung, "txt");
+    EXPECT_EQ(engine->FWechselzeit, 6);
+    EXPECT_TRUE(engine->FBildZufall);
+    EXPECT_TRUE(timer.enabled);
+    EXPECT_EQ(timer.intervalMs, 3000);
+    EXPECT_EQ(engine->FPosition, 1);
+    EXPECT_NE(readFile(iniPath()).find("Erweiterung=txt\r\n"), std::string::npos);
+}
+
+TEST_F(Settings, AcceptTakesTheUpDownPositionAsSixteenBits)
+{
+    start();
+    engine->AcceptSettings({picturePath(), static_cast<std::int16_t>(-1), false, false, false, true, "xls"});
+    EXPECT_EQ(engine->FWechselzeit, -1);
+    EXPECT_FALSE(timer.enabled);
+}
+
+TEST_F(Settings, PositionCheckAfterOk)
+{
+    addPicture("a.jpg");
+    start();
+    writeIni("[benutzer]\r\nPosition=7\r\n");
+    engine->LoadSettings();
+    EXPECT_EQ(engine->FPosition, 0);
+}
+
+TEST_F(Settings, WriteRefusedStopsAtThatKey)
+{
+    start();
+    // A settings "file" that is a folder cannot be replaced, even by root.
+    std::filesystem::create_directory(iniPath());
+    try {
+        engine->SaveSettings();
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()), "nach " + iniPath() + " kann nicht geschrieben werden");
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(iniPath()));
+}
+
+TEST_F(Settings, TwoUsersKeepTheirOwnSections)
+{
+    start();
+    engine->FWechselzeit = 8;
+    engine->SaveSettings();
+
+    FakeControls otherControls;
+    WallpaperEngine other(EngineServices{otherControls, timer, clock, screen, beeper, installer}, LocaleFormats::german());
+    otherControls.engine = &other;
+    other.FormCreate({"zweiter", appPath(), picturePath()});
+    other.FWechselzeit = 20;
+    other.SaveSettings();
+    engine->FPosition = 0;
+    engine->SaveSettings();
+
+    engine->LoadSettings();
+    other.LoadSettings();
+    EXPECT_EQ(engine->FWechselzeit, 8);
+    EXPECT_EQ(other.FWechselzeit, 20);
+}
+
+} // namespace
+} // namespace kelvanor::test
