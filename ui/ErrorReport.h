@@ -1,0 +1,28 @@
+#pragma once
+// The program's central error report: an error that leaves a handler is shown
+// to the user in a message box, and the program goes on. No exception ever
+// crosses Qt's event loop.
+
+#include <QString>
+#include <exception>
+#include <new>
+
+namespace kelvanor {
+
+void reportError(const QString& message);
+
+template <typename Handler>
+void runReported(Handler&& handler) noexcept
+{
+    try {
+        handler();
+    } catch (const std::bad_alloc&) {
+        reportError(QStringLiteral("Zu wenig Arbeitsspeicher."));
+    } catch (const std::exception& e) {
+        reportError(QString::fromUtf8(e.what()));
+    } catch (...) {
+        reportError(QStringLiteral("Unbekannter Fehler."));
+    }
+}
+
+} // namespace kelvanor
