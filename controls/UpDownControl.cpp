@@ -1,0 +1,299 @@
+#include "UpDownControl.h"
+
+#include "FormatEdit.h"
+
+#include <QKeyEvent>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOption>
+
+#include <algorithm>
+
+namespace kelvanor {
+
+namespace {
+
+constexpr int kFirstRepeatDelayMs = 400;
+constexpr int kRepeatIntervalMs = 60;
+
+QString WindowText(const QWidget* widget)
+{
+    return widget->property("text").toString();
+}
+
+} // namespace
+
+UpDownControl::UpDownControl(QWidget* host, quint32 style, UpDownOwner& owner)
+    : QWidget(host)
+    , FStyle(style)
+    , FOwner(owner)
+    , FAccel{{0, 1}, {2, 5}, {5, 20}}
+{
+    setFocusPolicy(Qt::NoFocus);
+    setGeometry(host->rect());
+    connect(&FRepeat, &QTimer::timeout, this, [this] {
+        FRepeat.setInterval(kRepeatIntervalMs);
+        Step(FHeldDirection);
+    });
+}
+
+UpDownControl::~UpDownControl()
+{
+    if (FBuddy)
+        FBuddy->removeEventFilter(this);
+}
+
+void UpDownControl::DestroyWindow()
+{
+    SetBuddy(nullptr);
+    FRepeat.stop();
+    FDestroyed = true;
+    hide();
+}
+
+LRESULT UpDownControl::Perform(quint32 message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case UDM_SETRANGE:
+        FMax = LoWord(lParam);
+        FMin = HiWord(lParam);
+        return 0;
+    case UDM_SETPOS: {
+        const int old = FPos;
+        FPos = ClampToRange(LoWord(lParam));
+        WriteBuddyText();
+        return old;
+    }
+    case UDM_GETPOS:
+        if (!FBuddy || !(FStyle & UDS_SETBUDDYINT))
+            return MakeLong(FPos, 0);
+        if (const std::optional<int> shown = BuddyInt()) {
+            FPos = *shown;
+            return MakeLong(FPos, 0);
+        }
+        return MakeLong(FPos, 1);
+    case UDM_SETBUDDY:
+        return SetBuddy(reinterpret_cast<QWidget*>(wParam));
+    case UDM_GETACCEL: {
+        auto* table = reinterpret_cast<UDACCEL*>(lParam);
+        std::copy_n(FAccel.begin(), std::min<std::size_t>(wParam, FAccel.size()), table);
+        return LRESULT(FAccel.size());
+    }
+    case UDM_SETACCEL: {
+        const auto* table = reinterpret_cast<const UDACCEL*>(lParam);
+        if (wParam == 0)
+            return 0;
+        FAccel.assign(table, table + wParam);
+        return 1;
+    }
+    default:
+        return 0;
+    }
+}
+
+LRESULT UpDownControl::SetBuddy(QWidget* buddy)
+{
+    QWidget* old = FBuddy;
+    if (old)
+        old->removeEventFilter(this);
+    FBuddy = buddy;
+    if (!buddy)
+        return LRESULT(old);
+    if (FStyle & UDS_ARROWKEYS)
+        buddy->installEventFilter(this);
+    PlaceBesideBuddy();
+    return LRESULT(old);
+}
+
+// Narrows the buddy by the control's width and moves into the strip it freed.
+void UpDownControl::PlaceBesideBuddy()
+{
+    if (!(FStyle & (UDS_ALIGNRIGHT | UDS_ALIGNLEFT)))
+        return;
+    QWidget* host = parentWidget();
+    const QRect buddy = FBuddy->geometry();
+    const int width = host->width();
+    if (FStyle & UDS_ALIGNRIGHT) {
+        FBuddy->setGeometry(buddy.x(), buddy.y(), buddy.width() - width, buddy.height());
+        host->setGeometry(buddy.x() + buddy.width() - width, buddy.y(), width, buddy.height());
+    } else {
+        FBuddy->setGeometry(buddy.x() + width, buddy.y(), buddy.width() - width, buddy.height());
+        host->setGeometry(buddy.x(), buddy.y(), width, buddy.height());
+    }
+}
+
+int UpDownControl::ClampToRange(int value) const
+{
+    return std::clamp(value, std::min(FMin, FMax), std::max(FMin, FMax));
+}
+
+// The number the buddy shows, when it is a whole decimal number within the range.
+std::optional<int> UpDownControl::BuddyInt() const
+{
+    QString text = WindowText(FBuddy);
+    text.remove(QLocale().groupSeparator());
+    text = text.trimmed();
+    bool ok = false;
+    const int value = text.toInt(&ok, 10);
+    if (!ok || value != ClampToRange(value))
+        return std::nullopt;
+    return value;
+}
+
+void UpDownControl::WriteBuddyText()
+{
+    if (!FBuddy || !(FStyle & UDS_SETBUDDYINT))
+        return;
+    QString digits = QString::number(std::abs(FPos));
+    if (!(FStyle & UDS_NOTHOUSANDS)) {
+        const QString separator = QLocale().groupSeparator();
+        for (qsizetype i = digits.size() - 3; i > 0; i -= 3)
+            digits.insert(i, separator);
+    }
+    const QString text = FPos < 0 ? QLatin1Char('-') + digits : digits;
+    // Straight into the buddy's window, past its text property.
+    if (auto* edit = qobject_cast<TCustomEdit*>(FBuddy.data()))
+        edit->SetWindowText(text);
+    else
+        FBuddy->setProperty("text", text);
+}
+
+int UpDownControl::CurrentIncrement() const
+{
+    const qint64 heldSeconds = FHeld.isValid() ? FHeld.elapsed() / 1000 : 0;
+    int increment = FAccel.front().nInc;
+    for (const UDACCEL& entry : FAccel)
+        if (qint64(entry.nSec) <= heldSeconds)
+            increment = entry.nInc;
+    return increment;
+}
+
+bool UpDownControl::Offset(int delta)
+{
+    const int low = std::min(FMin, FMax);
+    const int high = std::max(FMin, FMax);
+    const bool wrap = FStyle & UDS_WRAP;
+    int target = FPos + delta;
+    if (target > high)
+        target = wrap ? low : high;
+    else if (target < low)
+        target = wrap ? high : low;
+    const bool moved = target != FPos;
+    FPos = target;
+    return moved;
+}
+
+// One step: ask the owner, move, show, report. The report goes out also
+// when the step was refused or stopped at an end.
+void UpDownControl::Step(int direction)
+{
+    if (FBuddy && (FStyle & UDS_SETBUDDYINT))
+        if (const std::optional<int> shown = BuddyInt())
+            FPos = *shown;
+    NMUPDOWN change{UDN_DELTAPOS, FPos, direction * CurrentIncrement()};
+    const bool refused = FOwner.UpDownNotify(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&change)) != 0;
+    if (FDestroyed)
+        return;
+    if (!refused && Offset(change.iDelta))
+        WriteBuddyText();
+    FOwner.UpDownNotify((FStyle & UDS_HORZ) ? WM_HSCROLL : WM_VSCROLL, WPARAM(MakeLong(SB_THUMBPOSITION, FPos)), 0);
+}
+
+void UpDownControl::StartHold(int direction)
+{
+    FHeldDirection = direction;
+    FHeld.start();
+    update();
+    Step(direction);
+    if (!FDestroyed && FHeldDirection != 0)
+        FRepeat.start(kFirstRepeatDelayMs);
+}
+
+QRect UpDownControl::ArrowRect(int direction) const
+{
+    const QRect r = rect();
+    if (FStyle & UDS_HORZ) {
+        const int half = r.width() / 2;
+        return direction > 0 ? QRect(half, 0, r.width() - half, r.height()) : QRect(0, 0, half, r.height());
+    }
+    const int half = r.height() / 2;
+    return direction > 0 ? QRect(0, 0, r.width(), half) : QRect(0, half, r.width(), r.height() - half);
+}
+
+void UpDownControl::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    // The buddy edit takes the focus, as the user goes on typing there.
+    if (qobject_cast<QLineEdit*>(FBuddy.data()))
+        FBuddy->setFocus(Qt::MouseFocusReason);
+    StartHold(ArrowRect(+1).contains(event->position().toPoint()) ? +1 : -1);
+}
+
+// A double click is two presses: two steps.
+void UpDownControl::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    mousePressEvent(event);
+}
+
+void UpDownControl::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    FRepeat.stop();
+    FHeldDirection = 0;
+    FHeld.invalidate();
+    update();
+}
+
+bool UpDownControl::HandleArrowKey(const QKeyEvent* event)
+{
+    int direction = 0;
+    if (event->key() == Qt::Key_Up)
+        direction = +1;
+    else if (event->key() == Qt::Key_Down)
+        direction = -1;
+    if (direction == 0 || !isEnabled())
+        return false;
+    if (!event->isAutoRepeat())
+        FHeld.start();
+    Step(direction);
+    return true;
+}
+
+void UpDownControl::keyPressEvent(QKeyEvent* event)
+{
+    if (!(FStyle & UDS_ARROWKEYS) || !HandleArrowKey(event))
+        QWidget::keyPressEvent(event);
+}
+
+bool UpDownControl::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == FBuddy && event->type() == QEvent::KeyPress)
+        return HandleArrowKey(static_cast<QKeyEvent*>(event));
+    return QWidget::eventFilter(watched, event);
+}
+
+void UpDownControl::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const bool horizontal = FStyle & UDS_HORZ;
+    for (const int direction : {+1, -1}) {
+        QStyleOptionButton button;
+        button.initFrom(this);
+        button.rect = ArrowRect(direction);
+        button.state |= FHeldDirection == direction ? QStyle::State_Sunken : QStyle::State_Raised;
+        style()->drawPrimitive(QStyle::PE_PanelButtonCommand, &button, &painter, this);
+        QStyleOption arrow = button;
+        arrow.rect = button.rect.adjusted(2, 2, -2, -2);
+        if (FHeldDirection == direction)
+            arrow.rect.translate(1, 1);
+        const QStyle::PrimitiveElement element = horizontal
+            ? (direction > 0 ? QStyle::PE_IndicatorArrowRight : QStyle::PE_IndicatorArrowLeft)
+            : (direction > 0 ? QStyle::PE_IndicatorArrowUp : QStyle::PE_IndicatorArrowDown);
+        style()->drawPrimitive(element, &arrow, &painter, this);
+    }
+}
+
+} // namespace kelvanor

@@ -1,0 +1,3 @@
+#include "FormatEdit.h"
+#include <gtest/gtest.h>
+TEST(FormatEdit, Builds) { kelvanor::TIntEdit e; EXPECT_EQ(e.Value(), 0); }
