@@ -1,0 +1,113 @@
+// Chooses the desktop's backend once, at start-up.
+
+#include "DesktopWallpaperInstaller.h"
+
+#include "Error.h"
+
+#ifdef _WIN32
+#include "WindowsWallpaper.h"
+#else
+#include "CommandBackends.h"
+#include "DesktopDetection.h"
+#include "GSettingsBackend.h"
+#include "PlasmaBackend.h"
+#include "X11RootBackend.h"
+#include "XfconfBackend.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#endif
+
+namespace kelvanor {
+
+#ifdef _WIN32
+
+std::unique_ptr<DesktopWallpaperInstaller> createWallpaperInstaller()
+{
+    return std::make_unique<DesktopWallpaperInstaller>(makeWindowsBackend(), nullptr);
+}
+
+#else
+
+namespace {
+
+class SystemDesktopProbe : public DesktopProbe {
+public:
+    explicit SystemDesktopProbe(std::shared_ptr<ProcessRunner> runner)
+        : runner_(std::move(runner))
+    {
+    }
+    bool busNameAvailable(const std::string& name) override
+    {
+        const QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+        if (!bus)
+            return false;
+        const QString service = QString::fromStdString(name);
+        return bus->isServiceRegistered(service).value() || bus->activatableServiceNames().value().contains(service);
+    }
+    bool processRunning(const std::string& program, const std::string& argument) override
+    {
+        return runner_->isRunning(program, argument);
+    }
+    bool schemaInstalled(const std::string& schema) override { return gsettingsSchemaInstalled(schema); }
+    bool desktopWindowExists() override { return x11DesktopWindowExists(); }
+
+private:
+    std::shared_ptr<ProcessRunner> runner_;
+};
+
+class UnsupportedBackend : public DesktopBackend {
+public:
+    std::string name() const override { return "unbekannt"; }
+    bool persists() const override { return false; }
+    void apply(const std::string&) override
+    {
+        throw Error("Keine unterstützte Arbeitsfläche gefunden (XDG_CURRENT_DESKTOP: \"" +
+                    processEnvironment("XDG_CURRENT_DESKTOP") + "\").");
+    }
+};
+
+std::unique_ptr<DesktopBackend> makeBackend(Backend kind, const std::shared_ptr<ProcessRunner>& runner,
+                                            const std::filesystem::path& dataFolder)
+{
+    switch (kind) {
+    case Backend::Gnome:
+        return std::make_unique<GSettingsBackend>(gnomeTarget());
+    case Backend::Cinnamon:
+        return std::make_unique<GSettingsBackend>(cinnamonTarget());
+    case Backend::Mate:
+        return std::make_unique<GSettingsBackend>(mateTarget());
+    case Backend::Kde:
+        return std::make_unique<PlasmaBackend>();
+    case Backend::Xfce:
+        return std::make_unique<XfconfBackend>(qtScreenNames);
+    case Backend::Lxde:
+        return std::make_unique<PcmanfmBackend>(runner, PcmanfmBackend::Flavour::Lxde);
+    case Backend::Lxqt:
+        return std::make_unique<PcmanfmBackend>(runner, PcmanfmBackend::Flavour::Lxqt);
+    case Backend::Sway:
+        return std::make_unique<SwayBackend>(runner);
+    case Backend::Swaybg:
+        return std::make_unique<SwaybgBackend>(runner, dataFolder / "swaybg.pid");
+    case Backend::X11:
+        return std::make_unique<X11RootBackend>();
+    default:
+        return std::make_unique<UnsupportedBackend>();
+    }
+}
+
+} // namespace
+
+std::unique_ptr<DesktopWallpaperInstaller> createWallpaperInstaller()
+{
+    const auto runner = std::make_shared<SystemProcessRunner>();
+    SystemDesktopProbe probe(runner);
+    const Backend kind = detectBackend(processEnvironment, probe);
+    auto store = std::make_unique<WallpaperStore>(WallpaperStore::defaultFolder());
+    auto backend = makeBackend(kind, runner, store->folder());
+    return std::make_unique<DesktopWallpaperInstaller>(std::move(backend), std::move(store));
+}
+
+#endif
+
+} // namespace kelvanor

@@ -1,0 +1,72 @@
+#include "DesktopWallpaperInstaller.h"
+
+#include "Error.h"
+
+namespace kelvanor {
+namespace {
+
+const std::string kFailure = "Das Hintergrundbild konnte nicht gesetzt werden: ";
+const std::string kRuntimeOnly =
+    "Diese Arbeitsfläche vergisst das Hintergrundbild beim Abmelden; Kelvanor setzt es beim nächsten Start erneut.";
+
+} // namespace
+
+DesktopWallpaperInstaller::DesktopWallpaperInstaller(std::unique_ptr<DesktopBackend> backend,
+                                                     std::unique_ptr<WallpaperStore> store)
+    : backend_(std::move(backend))
+    , store_(std::move(store))
+{
+}
+
+InstallOutcome DesktopWallpaperInstaller::outcome() const
+{
+    InstallOutcome result;
+    result.desktop = backend_->name();
+    result.persists = backend_->persists();
+    return result;
+}
+
+InstallOutcome DesktopWallpaperInstaller::install(const std::string& bmpPath)
+{
+    InstallOutcome result = outcome();
+    try {
+        if (!store_) {
+            backend_->apply(bmpPath);
+        } else {
+            const std::filesystem::path fresh = store_->prepare(bmpPath);
+            try {
+                backend_->apply(fresh.string());
+            } catch (const Error&) {
+                store_->discard(fresh);
+                throw;
+            }
+            store_->commit(fresh);
+        }
+        result.installed = true;
+        if (!result.persists)
+            result.problem = kRuntimeOnly;
+    } catch (const Error& error) {
+        result.problem = kFailure + error.what();
+    }
+    return result;
+}
+
+InstallOutcome DesktopWallpaperInstaller::restoreLastWallpaper()
+{
+    InstallOutcome result = outcome();
+    if (result.persists || !store_)
+        return result;
+    const std::optional<std::filesystem::path> last = store_->current();
+    if (!last)
+        return result;
+    try {
+        backend_->apply(last->string());
+        result.installed = true;
+        result.problem = kRuntimeOnly;
+    } catch (const Error& error) {
+        result.problem = kFailure + error.what();
+    }
+    return result;
+}
+
+} // namespace kelvanor

@@ -1,0 +1,37 @@
+#pragma once
+// The wallpaper installer of this desktop: hands each finished file to the
+// desktop's backend under a fresh name, and never throws for a desktop problem.
+
+#include "DesktopBackend.h"
+#include "WallpaperInstaller.h"
+#include "WallpaperStore.h"
+
+#include <memory>
+#include <string>
+
+namespace kelvanor {
+
+class DesktopWallpaperInstaller : public WallpaperInstaller {
+public:
+    // Without a store the backend gets the caller's path itself (Windows copies
+    // the file into its own cache anyway).
+    DesktopWallpaperInstaller(std::unique_ptr<DesktopBackend> backend, std::unique_ptr<WallpaperStore> store);
+
+    InstallOutcome install(const std::string& bmpPath) override;
+
+    // Called once at start: a desktop that forgets the wallpaper at the end of
+    // the session (bare X11, sway) is shown the last installed picture again.
+    // installed=false with no problem when there is nothing to do.
+    InstallOutcome restoreLastWallpaper();
+
+private:
+    InstallOutcome outcome() const;
+
+    std::unique_ptr<DesktopBackend> backend_;
+    std::unique_ptr<WallpaperStore> store_;
+};
+
+// The installer for the running desktop, chosen once.
+std::unique_ptr<DesktopWallpaperInstaller> createWallpaperInstaller();
+
+} // namespace kelvanor

@@ -1,0 +1,48 @@
+#pragma once
+// Runs the helper programs of some desktops (pcmanfm, swaymsg, swaybg) and looks
+// at the user's processes. Always with an argument list, never through a shell.
+// An interface, so that tests can see the exact commands without running them.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kelvanor {
+
+struct CommandResult {
+    bool started = false;
+    bool timedOut = false;
+    int exitCode = -1;
+    std::string output;  // standard error and standard output, for the message
+};
+
+class ProcessRunner {
+public:
+    virtual ~ProcessRunner() = default;
+    // Runs the program and waits for its end, at most timeoutMs (then it is killed).
+    virtual CommandResult run(const std::string& program, const std::vector<std::string>& arguments,
+                              int timeoutMs) = 0;
+    // Starts the program so that it outlives this one; its process id, or none.
+    virtual std::optional<long long> startDetached(const std::string& program,
+                                                   const std::vector<std::string>& arguments) = 0;
+    // Whether a process of this user runs the program with the given argument.
+    virtual bool isRunning(const std::string& program, const std::string& argument) = 0;
+    // Ends the process, but only while it still is that program of this user:
+    // a recorded id may have been reused since.
+    virtual void stop(long long pid, const std::string& program) = 0;
+};
+
+class SystemProcessRunner : public ProcessRunner {
+public:
+    CommandResult run(const std::string& program, const std::vector<std::string>& arguments,
+                      int timeoutMs) override;
+    std::optional<long long> startDetached(const std::string& program,
+                                           const std::vector<std::string>& arguments) override;
+    bool isRunning(const std::string& program, const std::string& argument) override;
+    void stop(long long pid, const std::string& program) override;
+};
+
+// Throws kelvanor::Error with a German reason unless the command ran and succeeded.
+void requireSuccess(const CommandResult& result, const std::string& program);
+
+} // namespace kelvanor

@@ -1,0 +1,37 @@
+#pragma once
+// The program's data folder of wallpaper files. Desktops that cache a picture by
+// its path would keep showing the old one when the same file is rewritten, so
+// every change hands the desktop a fresh name: a hard link (a copy across file
+// systems) of the finished file. The current name and the previous one are kept;
+// the current one is never deleted, as some desktops forget a wallpaper whose
+// file vanished. The current one is also what a restart shows again.
+
+#include <filesystem>
+#include <optional>
+
+namespace kelvanor {
+
+class WallpaperStore {
+public:
+    explicit WallpaperStore(std::filesystem::path folder);
+
+    // $XDG_DATA_HOME/kelvanor, by default ~/.local/share/kelvanor.
+    static std::filesystem::path defaultFolder();
+
+    const std::filesystem::path& folder() const { return folder_; }
+
+    // Gives the file a fresh name in the folder. Throws kelvanor::Error.
+    std::filesystem::path prepare(const std::filesystem::path& source);
+    // The desktop took the prepared file: it becomes the current one, and all
+    // but it and the one current before are removed.
+    void commit(const std::filesystem::path& fresh);
+    // The desktop refused the prepared file: it goes again (never the current one).
+    void discard(const std::filesystem::path& fresh);
+    // The file the desktop shows since the last successful change, if any.
+    std::optional<std::filesystem::path> current() const;
+
+private:
+    std::filesystem::path folder_;
+};
+
+} // namespace kelvanor

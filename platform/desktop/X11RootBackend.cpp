@@ -1,0 +1,254 @@
+#include "X11RootBackend.h"
+
+#include "Error.h"
+
+#include "image/BmpReader.h"
+#include "image/Scaler.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace kelvanor {
+namespace {
+
+struct DisplayClose {
+    void operator()(Display* display) const { XCloseDisplay(display); }
+};
+using DisplayPtr = std::unique_ptr<Display, DisplayClose>;
+
+// Xlib's default handler ends the process on any error, e.g. a window that
+// closed while it was being looked at, or a stale pixmap id. While one of these
+// lives, errors are only counted.
+class XErrorTrap {
+public:
+    explicit XErrorTrap(Display* display)
+        : display_(display)
+        , previous_(XSetErrorHandler(&XErrorTrap::count))
+    {
+        errors_ = 0;
+    }
+    ~XErrorTrap()
+    {
+        XSync(display_, False);
+        XSetErrorHandler(previous_);
+    }
+    XErrorTrap(const XErrorTrap&) = delete;
+    XErrorTrap& operator=(const XErrorTrap&) = delete;
+
+    bool failed() const
+    {
+        XSync(display_, False);
+        return errors_ > 0;
+    }
+
+private:
+    static int count(Display*, XErrorEvent*)
+    {
+        ++errors_;
+        return 0;
+    }
+    static inline int errors_ = 0;
+    Display* display_;
+    XErrorHandler previous_;
+};
+
+DisplayPtr openDisplay(const std::string& name)
+{
+    return DisplayPtr(XOpenDisplay(name.empty() ? nullptr : name.c_str()));
+}
+
+// Reads a window property of 32-bit items; empty when it is missing.
+std::vector<unsigned long> readProperty(Display* display, Window window, Atom property, Atom type)
+{
+    Atom actualType = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::vector<unsigned long> items;
+    if (XGetWindowProperty(display, window, property, 0, 1024, False, type, &actualType, &format, &count, &after,
+                           &data) == Success &&
+        actualType == type && format == 32 && data) {
+        // Xlib hands 32-bit items over as longs.
+        const auto* values = reinterpret_cast<const unsigned long*>(data);
+        items.assign(values, values + count);
+    }
+    if (data)
+        XFree(data);
+    return items;
+}
+
+std::optional<Pixmap> rootPixmap(Display* display, Window root, const char* atomName)
+{
+    const Atom atom = XInternAtom(display, atomName, True);
+    if (atom == None)
+        return std::nullopt;
+    const std::vector<unsigned long> items = readProperty(display, root, atom, XA_PIXMAP);
+    if (items.empty() || items.front() == None)
+        return std::nullopt;
+    return static_cast<Pixmap>(items.front());
+}
+
+// A channel value (0..255) placed under a visual's colour mask.
+unsigned long toMask(unsigned int value, unsigned long mask)
+{
+    if (mask == 0)
+        return 0;
+    const int shift = std::countr_zero(mask);
+    const int bits = std::popcount(mask);
+    const unsigned long scaled = bits >= 8 ? static_cast<unsigned long>(value) << (bits - 8) : value >> (8 - bits);
+    return (scaled << shift) & mask;
+}
+
+struct ImageDestroy {
+    void operator()(XImage* image) const { XDestroyImage(image); }
+};
+using ImagePtr = std::unique_ptr<XImage, ImageDestroy>;
+
+// Puts the rows of a picture into an XImage of the root's visual.
+class XImageRows : public RowSink {
+public:
+    XImageRows(XImage* image, const Visual* visual)
+        : image_(image)
+        , visual_(visual)
+    {
+    }
+    void putRow(int y, const std::uint8_t* bgr) override
+    {
+        for (int x = 0; x < image_->width; ++x, bgr += 3)
+            XPutPixel(image_, x, y,
+                      toMask(bgr[2], visual_->red_mask) | toMask(bgr[1], visual_->green_mask) |
+                          toMask(bgr[0], visual_->blue_mask));
+    }
+
+private:
+    XImage* image_;
+    const Visual* visual_;
+};
+
+// Reads the BMP file into an XImage. Throws kelvanor::Error.
+ImagePtr readPicture(Display* display, int screen, const std::string& path)
+{
+    BmpReader reader(path);
+    Visual* visual = DefaultVisual(display, screen);
+    ImagePtr image(XCreateImage(display, visual, static_cast<unsigned>(DefaultDepth(display, screen)), ZPixmap, 0,
+                                nullptr, static_cast<unsigned>(reader.width()),
+                                static_cast<unsigned>(reader.height()), 32, 0));
+    if (!image)
+        throw Error("Für das Hintergrundbild fehlt der Speicher.");
+    // XDestroyImage frees the pixels too.
+    image->data = static_cast<char*>(std::malloc(static_cast<std::size_t>(image->bytes_per_line) * image->height));
+    if (!image->data)
+        throw Error("Für das Hintergrundbild fehlt der Speicher.");
+    XImageRows rows(image.get(), visual);
+    const std::unique_ptr<RowScaler> copy =
+        makeScaler(reader.width(), reader.height(), rows, reader.width(), reader.height(), Stretch::Plain,
+                   reader.rowOrder());
+    reader.readRows(*copy);
+    return image;
+}
+
+// Frees the pixmap that an earlier tool left for good (RetainPermanent) on the
+// root: such a tool names it in both atoms, and KillClient on it releases it.
+void releasePreviousPixmap(Display* display, Window root)
+{
+    const std::optional<Pixmap> current = rootPixmap(display, root, "_XROOTPMAP_ID");
+    const std::optional<Pixmap> retained = rootPixmap(display, root, "ESETROOT_PMAP_ID");
+    if (current && retained && *current == *retained)
+        XKillClient(display, *retained);
+}
+
+} // namespace
+
+X11RootBackend::X11RootBackend(std::string displayName)
+    : displayName_(std::move(displayName))
+{
+}
+
+void X11RootBackend::apply(const std::string& path)
+{
+    const DisplayPtr display = openDisplay(displayName_);
+    if (!display)
+        throw Error("Die X-Anzeige lässt sich nicht öffnen.");
+
+    Display* dpy = display.get();
+    const XErrorTrap trap(dpy);
+    const int screen = DefaultScreen(dpy);
+    const Window root = RootWindow(dpy, screen);
+    const int width = DisplayWidth(dpy, screen);
+    const int height = DisplayHeight(dpy, screen);
+
+    const ImagePtr image = readPicture(dpy, screen, path);
+    // A root-sized pixmap, as programs with see-through backgrounds expect; the
+    // picture is repeated over it like X tiles a background.
+    const Pixmap pixmap = XCreatePixmap(dpy, root, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                                        static_cast<unsigned>(DefaultDepth(dpy, screen)));
+    GC gc = XCreateGC(dpy, pixmap, 0, nullptr);
+    for (int y = 0; y < height; y += image->height) {
+        for (int x = 0; x < width; x += image->width)
+            XPutImage(dpy, pixmap, gc, image.get(), 0, 0, x, y, static_cast<unsigned>(image->width),
+                      static_cast<unsigned>(image->height));
+    }
+    XFreeGC(dpy, gc);
+    if (trap.failed()) {
+        XFreePixmap(dpy, pixmap);
+        throw Error("Der X-Server kann das Hintergrundbild nicht anlegen.");
+    }
+
+    XGrabServer(dpy);
+    releasePreviousPixmap(dpy, root);
+    for (const char* atomName : {"_XROOTPMAP_ID", "ESETROOT_PMAP_ID"}) {
+        const Atom atom = XInternAtom(dpy, atomName, False);
+        XChangeProperty(dpy, root, atom, XA_PIXMAP, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&pixmap), 1);
+    }
+    XSetWindowBackgroundPixmap(dpy, root, pixmap);
+    XClearWindow(dpy, root);
+    XUngrabServer(dpy);
+    // The pixmap must outlive this connection; the next change frees it.
+    XSetCloseDownMode(dpy, RetainPermanent);
+    XSync(dpy, False);
+}
+
+bool x11DesktopWindowExists(const std::string& displayName)
+{
+    const DisplayPtr display = openDisplay(displayName);
+    if (!display)
+        return false;
+    Display* dpy = display.get();
+    const XErrorTrap trap(dpy);
+    const Window root = DefaultRootWindow(dpy);
+    const Atom typeAtom = XInternAtom(dpy, "_NET_WM_WINDOW_TYPE", True);
+    const Atom desktopAtom = XInternAtom(dpy, "_NET_WM_WINDOW_TYPE_DESKTOP", True);
+    if (typeAtom == None || desktopAtom == None)
+        return false;
+
+    std::vector<unsigned long> windows;
+    if (const Atom clientList = XInternAtom(dpy, "_NET_CLIENT_LIST", True); clientList != None)
+        windows = readProperty(dpy, root, clientList, XA_WINDOW);
+    Window rootReturn = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(dpy, root, &rootReturn, &parent, &children, &count)) {
+        windows.insert(windows.end(), children, children + count);
+        XFree(children);
+    }
+    for (const unsigned long window : windows) {
+        for (const unsigned long type : readProperty(dpy, window, typeAtom, XA_ATOM)) {
+            if (type == desktopAtom)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace kelvanor
