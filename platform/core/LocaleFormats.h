@@ -11,6 +11,7 @@ namespace kelvanor {
 
 class LocaleFormats {
 public:
+    // Explicit patterns, formatted and parsed under the C locale.
     LocaleFormats(std::string dateFormat, std::string timeFormat);
     // nl_langinfo(D_FMT) and nl_langinfo(T_FMT) of the user's LC_TIME.
     static LocaleFormats fromEnvironment();
@@ -21,13 +22,16 @@ public:
 
     std::string formatDate(const QDate& date) const;
     std::string formatTime(const QTime& time) const;
-    // Parsed by the same pattern; nullopt when the text does not match it whole.
+    // Parsed by the same pattern; nullopt when the text does not match it whole
+    // (blanks around it allowed) or names no valid date or time.
     std::optional<QDate> parseDate(const std::string& text) const;
     std::optional<QTime> parseTime(const std::string& text) const;
 
 private:
     std::string dateFormat_;
     std::string timeFormat_;
+    // The LC_TIME locale whose names (%p, %b, ...) the patterns use; "C" for explicit patterns.
+    std::string timeLocale_ = "C";
 };
 
 } // namespace kelvanor

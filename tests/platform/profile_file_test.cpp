@@ -1,0 +1,404 @@
+#include "Error.h"
+#include "ProfileFile.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace kelvanor;
+using namespace std::string_literals;
+
+namespace {
+
+std::string fileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void putFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+class ProfileFileTest : public ::testing::Test {
+protected:
+    std::string pathOf(const std::string& name) const { return dir_.filePath(QString::fromStdString(name)).toStdString(); }
+    std::string iniPath() const { return pathOf("Kelvanor.ini"); }
+
+    QTemporaryDir dir_;
+};
+
+// Every reading rule in one file: LF and CR LF lines, comments, a section
+// twice, keys in other cases, quotes, integers, and binary garbage.
+const std::string readingFixture = "; [Alice] in a comment is no section\r\n"
+                                   "Before=no section yet\r\n"
+                                   "[Alice]\r\n"
+                                   "Name=first\r\n"
+                                   "NAME=second\n"
+                                   "  Spaced Key \t =   inner  spaces kept  \r\n"
+                                   "DoubleQuoted=\"quoted value\"\r\n"
+                                   "SingleQuoted= 'single' \r\n"
+                                   "QuotedEmpty=\"\"\r\n"
+                                   "Mismatched=\"open'\r\n"
+                                   "OnlyOpening=\"abc\r\n"
+                                   "OneQuote=\"\r\n"
+                                   "Empty=\r\n"
+                                   "Blank =   \r\n"
+                                   "NoEquals\r\n"
+                                   ";Commented=1\r\n"
+                                   "  ; IndentedComment=1\r\n"
+                                   "Equals=a=b = c\r\n"
+                                   "Hex=0x1E\r\n"
+                                   "Dollar= $1e\r\n"
+                                   "Negative= -42\r\n"
+                                   "Yes=yes\r\n"
+                                   "Two=2\r\n"
+                                   "Zero=0\r\n"
+                                   "TooLarge=2147483648\r\n"
+                                   "Long=" + std::string(5000, 'x') + "\r\n"
+                                   "QuotedLong=\"" + std::string(3000, 'q') + "\"\r\n"
+                                   "\r\n"
+                                   "  [  alice  ]  \r\n"
+                                   "Name=from the second section\r\n"
+                                   "OnlySecond=never read\r\n"
+                                   "[Bob]\n"
+                                   "\xff\xfe\x00\x01 garbage \x80[\x7f\n"s
+                                   "Key=after garbage\n"
+                                   "Last=no line end";
+
+struct ReadCase {
+    const char* section;
+    const char* key;
+    std::optional<std::string> expected;
+};
+
+TEST_F(ProfileFileTest, ReadsByTheProfileRules)
+{
+    putFile(iniPath(), readingFixture);
+    const ProfileFile file(iniPath());
+    const ReadCase cases[] = {
+        {"Alice", "Name", "first"},
+        {"ALICE", "name", "first"},
+        {"alice", "spaced key", "inner  spaces kept"},
+        {"Alice", "DoubleQuoted", "quoted value"},
+        {"Alice", "SingleQuoted", "single"},
+        {"Alice", "QuotedEmpty", ""},
+        {"Alice", "Mismatched", "\"open'"},
+        {"Alice", "OnlyOpening", "\"abc"},
+        {"Alice", "OneQuote", "\""},
+        {"Alice", "Empty", ""},
+        {"Alice", "Blank", ""},
+        {"Alice", "NoEquals", std::nullopt},
+        {"Alice", "Commented", std::nullopt},
+        {"Alice", "; IndentedComment", std::nullopt},
+        {"Alice", "Equals", "a=b = c"},
+        {"Alice", "Long", std::string(2047, 'x')},
+        {"Alice", "QuotedLong", std::string(2047, 'q')},
+        {"Alice", "OnlySecond", std::nullopt},
+        {"Alice", "Missing", std::nullopt},
+        {"Alice", "Before", std::nullopt},
+        {"", "Before", std::nullopt},
+        {"Bob", "Key", "after garbage"},
+        {"bob", "LAST", "no line end"},
+        {"Carol", "Name", std::nullopt},
+    };
+    for (const ReadCase& c : cases)
+        EXPECT_EQ(file.readString(c.section, c.key), c.expected) << "[" << c.section << "] " << c.key;
+    EXPECT_EQ(file.readString("Alice", "Missing", "fallback"), "fallback");
+    EXPECT_EQ(file.readString("Alice", "Empty", "fallback"), "");
+}
+
+TEST_F(ProfileFileTest, ReadsIntegersAndBooleansWithTheirFallbacks)
+{
+    putFile(iniPath(), readingFixture);
+    const ProfileFile file(iniPath());
+    EXPECT_EQ(file.readInteger("Alice", "Hex", 7), 30);
+    EXPECT_EQ(file.readInteger("Alice", "Dollar", 7), 30);
+    EXPECT_EQ(file.readInteger("Alice", "Negative", 7), -42);
+    EXPECT_EQ(file.readInteger("Alice", "TooLarge", 7), 7);
+    EXPECT_EQ(file.readInteger("Alice", "Empty", 7), 7);
+    EXPECT_EQ(file.readInteger("Alice", "Missing", 7), 7);
+
+    struct BoolCase {
+        const char* key;
+        bool fallback;
+        bool expected;
+    };
+    const BoolCase cases[] = {
+        {"Yes", true, true},    {"Yes", false, false}, {"Two", false, true},    {"Zero", true, false},
+        {"Negative", false, true}, {"Empty", true, true}, {"Missing", true, true}, {"Missing", false, false},
+    };
+    for (const BoolCase& c : cases)
+        EXPECT_EQ(file.readBool("Alice", c.key, c.fallback), c.expected) << c.key << " fallback " << c.fallback;
+}
+
+TEST(ParseProfileInteger, AcceptsThePlatformSyntaxWithin32Bits)
+{
+    const std::pair<std::string, std::optional<std::int32_t>> cases[] = {
+        {"0", 0},
+        {"30", 30},
+        {"  12", 12},
+        {"\t5", 5},
+        {"-42", -42},
+        {"+7", 7},
+        {"007", 7},
+        {"0x1E", 30},
+        {"0X1e", 30},
+        {"$1e", 30},
+        {"-$10", -16},
+        {"-0x10", -16},
+        {"2147483647", 2147483647},
+        {"-2147483648", INT32_MIN},
+        {"-$80000000", INT32_MIN},
+        {"$7FFFFFFF", 2147483647},
+        {"2147483648", std::nullopt},
+        {"-2147483649", std::nullopt},
+        {"$80000000", std::nullopt},
+        {"0xFFFFFFFF", std::nullopt},
+        {"99999999999999999999999", std::nullopt},
+        {"", std::nullopt},
+        {"  ", std::nullopt},
+        {"yes", std::nullopt},
+        {"12abc", std::nullopt},
+        {"12 ", std::nullopt},
+        {"1.5", std::nullopt},
+        {"$", std::nullopt},
+        {"0x", std::nullopt},
+        {"-", std::nullopt},
+        {"--5", std::nullopt},
+        {"+-5", std::nullopt},
+        {"0x-5", std::nullopt},
+        {"$+5", std::nullopt},
+        {"x1E", std::nullopt},
+        {"- 5", std::nullopt},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(parseProfileInteger(text), expected) << "'" << text << "'";
+}
+
+TEST_F(ProfileFileTest, ReadingAMissingOrUnreadableFileGivesNothingAndCreatesNothing)
+{
+    const ProfileFile missing(iniPath());
+    EXPECT_EQ(missing.readString("Alice", "Name"), std::nullopt);
+    EXPECT_EQ(missing.readInteger("Alice", "Position", 3), 3);
+    EXPECT_TRUE(missing.readBool("Alice", "Inclusive", true));
+    EXPECT_TRUE(std::filesystem::is_empty(dir_.path().toStdString()));
+
+    std::filesystem::create_directory(pathOf("folder.ini"));
+    EXPECT_EQ(ProfileFile(pathOf("folder.ini")).readString("Alice", "Name"), std::nullopt);
+}
+
+struct WriteCase {
+    const char* name;
+    std::optional<std::string> before; // nullopt: no file
+    const char* section;
+    const char* key;
+    const char* value;
+    std::string after;
+};
+
+TEST_F(ProfileFileTest, WritesOnlyTheValueAndKeepsEveryOtherByte)
+{
+    const std::string garbage = "\xff\x00[\x01\x80 ;\x7f\n"s;
+    const WriteCase cases[] = {
+        {"missing file is created", std::nullopt, "Alice", "Name", "v", "[Alice]\r\nName=v\r\n"},
+        {"empty file", "", "Alice", "Name", "v", "[Alice]\r\nName=v\r\n"},
+        {"replace keeps spelling and LF", "; c\n[alice]\nPOSITION = 5 \nNext=1\n", "Alice", "Position", "7",
+         "; c\n[alice]\nPOSITION =7\nNext=1\n"},
+        {"replace a quoted value", "[a]\r\nk=\"x\"\r\n", "a", "k", "y", "[a]\r\nk=y\r\n"},
+        {"replace on a last line without line end", "[a]\r\nk=1", "a", "k", "22", "[a]\r\nk=22"},
+        {"first key of a name wins", "[a]\nk=1\nK=2\n", "a", "k", "3", "[a]\nk=3\nK=2\n"},
+        {"first section of a name wins", "[a]\nk=1\n[ A ]\nk=2\nj=4\n", "A", "k", "3",
+         "[a]\nk=3\n[ A ]\nk=2\nj=4\n"},
+        {"new key goes into the first section", "[a]\nk=1\n[A]\nj=4\n", "a", "j", "5",
+         "[a]\nk=1\nj=5\r\n[A]\nj=4\n"},
+        {"new key after the last key line, before blanks and comments",
+         "[a]\r\nk=1\r\n\r\n; comment\r\n[b]\r\nk=2\r\n", "a", "new", "v",
+         "[a]\r\nk=1\r\nnew=v\r\n\r\n; comment\r\n[b]\r\nk=2\r\n"},
+        {"new key in a section without keys", "[a]\n; c\n[b]\n", "a", "new", "v", "[a]\nnew=v\r\n; c\n[b]\n"},
+        {"a line without = is no key", "[a]\nk\n", "a", "k", "1", "[a]\nk=1\r\nk\n"},
+        {"a comment is no key", "[a]\n;k=1\n", "a", "k", "2", "[a]\nk=2\r\n;k=1\n"},
+        {"new key after an unterminated last key line", "[a]\nk=1", "a", "new", "v", "[a]\nk=1\r\nnew=v\r\n"},
+        {"new key after an unterminated section line", "[a]", "a", "new", "v", "[a]\r\nnew=v\r\n"},
+        {"new section at the end", "[a]\nk=1\n\n", "b", "k", "v", "[a]\nk=1\n\n[b]\r\nk=v\r\n"},
+        {"new section after a file without final line end", "[a]\nk=1", "b", "k", "v",
+         "[a]\nk=1\r\n[b]\r\nk=v\r\n"},
+        {"garbage around the key stays", garbage + "[a]\nk=1\n" + garbage, "a", "k", "2",
+         garbage + "[a]\nk=2\n" + garbage},
+        {"new key among garbage", "[a]\nk=1\n" + garbage, "a", "j", "2", "[a]\nk=1\nj=2\r\n" + garbage},
+        {"empty value", "[a]\nk=1\n", "a", "k", "", "[a]\nk=\n"},
+    };
+    for (const WriteCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(iniPath());
+        if (c.before)
+            putFile(iniPath(), *c.before);
+        ProfileFile file(iniPath());
+        file.writeString(c.section, c.key, c.value);
+        EXPECT_EQ(fileBytes(iniPath()), c.after);
+        EXPECT_EQ(file.readString(c.section, c.key), c.value);
+    }
+}
+
+TEST_F(ProfileFileTest, WritesIntegersAndBooleansInTheirTextForms)
+{
+    ProfileFile file(iniPath());
+    file.writeInteger("u", "Position", -12);
+    file.writeInteger("u", "Min", INT32_MIN);
+    file.writeBool("u", "Protokoll", true);
+    file.writeBool("u", "BildZufall", false);
+    EXPECT_EQ(fileBytes(iniPath()), "[u]\r\nPosition=-12\r\nMin=-2147483648\r\nProtokoll=1\r\nBildZufall=0\r\n");
+    EXPECT_EQ(file.readInteger("u", "Min", 0), INT32_MIN);
+}
+
+TEST_F(ProfileFileTest, KeepsTheFileModeAndWritesThroughALink)
+{
+    const std::string target = pathOf("real.ini");
+    putFile(target, "[u]\r\nk=1\r\n");
+    ::chmod(target.c_str(), 0640);
+    std::filesystem::create_symlink(target, iniPath());
+
+    ProfileFile(iniPath()).writeString("u", "k", "2");
+
+    EXPECT_TRUE(std::filesystem::is_symlink(iniPath()));
+    EXPECT_EQ(fileBytes(target), "[u]\r\nk=2\r\n");
+    struct stat status {};
+    ASSERT_EQ(::stat(target.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+}
+
+// Runs the write in a child whose files may grow to 16 bytes at most: the
+// file system then refuses it, also for root.
+bool writeFailsUnderSizeLimit(const std::string& path, const std::string& value)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{16, 16};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            ProfileFile(path).writeString("u", "k", value);
+        } catch (const Error& e) {
+            ::_exit(e.what() == "nach " + path + " kann nicht geschrieben werden" ? 0 : 2);
+        }
+        ::_exit(1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(ProfileFileTest, ARefusedWriteThrowsAndLeavesTheFileAsItWas)
+{
+    const std::string before = "; other users\r\n[other]\r\nk=1\r\n[u]\r\nk=old\r\n";
+    putFile(iniPath(), before);
+
+    EXPECT_TRUE(writeFailsUnderSizeLimit(iniPath(), std::string(100, 'v')));
+    EXPECT_EQ(fileBytes(iniPath()), before);
+
+    // A line break would plant other keys or sections.
+    for (const char* value : {"a\nb", "a\r\n[other]\r\nk=2"}) {
+        try {
+            ProfileFile(iniPath()).writeString("u", "k", value);
+            ADD_FAILURE() << "no error for a value with a line break";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.what(), "nach " + iniPath() + " kann nicht geschrieben werden");
+        }
+    }
+    EXPECT_THROW(ProfileFile(iniPath()).writeString("u\n[other]", "k", "v"), Error);
+    EXPECT_EQ(fileBytes(iniPath()), before);
+
+    // Only the temporary file and the lock may have been made, and no temporary file stays.
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path().toStdString()))
+        EXPECT_TRUE(entry.path().filename() == "Kelvanor.ini" || entry.path().filename() == "Kelvanor.ini.lock")
+            << entry.path();
+}
+
+TEST_F(ProfileFileTest, AFolderThatCannotBeWrittenIsAnError)
+{
+    putFile(pathOf("file"), "x");
+    const std::string underAFile = pathOf("file") + "/Kelvanor.ini";
+    EXPECT_THROW(ProfileFile(underAFile).writeString("u", "k", "v"), Error);
+
+    std::filesystem::create_directory(pathOf("folder.ini"));
+    EXPECT_THROW(ProfileFile(pathOf("folder.ini")).writeString("u", "k", "v"), Error);
+    EXPECT_TRUE(std::filesystem::is_empty(pathOf("folder.ini")));
+
+    if (::geteuid() == 0)
+        return; // root writes into read-only folders; the size limit above covers refusal for root
+    const std::string readOnly = pathOf("readonly");
+    std::filesystem::create_directory(readOnly);
+    putFile(readOnly + "/Kelvanor.ini", "[u]\nk=1\n");
+    ::chmod(readOnly.c_str(), 0555);
+    EXPECT_THROW(ProfileFile(readOnly + "/Kelvanor.ini").writeString("u", "k", "2"), Error);
+    EXPECT_EQ(fileBytes(readOnly + "/Kelvanor.ini"), "[u]\nk=1\n");
+    ::chmod(readOnly.c_str(), 0755);
+}
+
+const std::array<const char*, 9> settingKeys = {"Bilderverzeichnis", "Wechselzeit", "Position",
+                                                "Protokoll",         "BildZufall",  "Dualmonitor",
+                                                "Inclusive",         "Erweiterung", "LWechsel"};
+
+void saveManyTimes(const std::string& path, const std::string& user, int rounds)
+{
+    ProfileFile file(path);
+    for (int round = 0; round < rounds; ++round) {
+        for (const char* key : settingKeys)
+            file.writeString(user, key, user + "-" + std::to_string(round));
+    }
+}
+
+TEST_F(ProfileFileTest, TwoProcessesWritingTheirOwnSectionsLoseNothing)
+{
+    constexpr int rounds = 1000;
+    const std::string others = "; shared by all users\r\n[other]\r\nkeep=me\r\n\r\n";
+    putFile(iniPath(), others);
+
+    int startGate[2];
+    ASSERT_EQ(::pipe(startGate), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        char go = 0;
+        const bool started = ::read(startGate[0], &go, 1) == 1;
+        try {
+            saveManyTimes(iniPath(), "childuser", rounds);
+        } catch (...) {
+            ::_exit(2);
+        }
+        ::_exit(started ? 0 : 1);
+    }
+    ASSERT_EQ(::write(startGate[1], "g", 1), 1);
+    saveManyTimes(iniPath(), "parentuser", rounds);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(startGate[0]);
+    ::close(startGate[1]);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+
+    // Both sections whole, in whichever order they were created, and nothing else changed.
+    const auto section = [](const std::string& user) {
+        std::string text = "[" + user + "]\r\n";
+        for (const char* key : settingKeys)
+            text += std::string(key) + "=" + user + "-" + std::to_string(rounds - 1) + "\r\n";
+        return text;
+    };
+    const std::string bytes = fileBytes(iniPath());
+    EXPECT_TRUE(bytes == others + section("childuser") + section("parentuser") ||
+                bytes == others + section("parentuser") + section("childuser"))
+        << bytes;
+}
+
+} // namespace
