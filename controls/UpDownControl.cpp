@@ -231,12 +231,6 @@ void UpDownControl::mousePressEvent(QMouseEvent* event)
     StartHold(ArrowRect(+1).contains(event->position().toPoint()) ? +1 : -1);
 }
 
-// A double click is two presses: two steps.
-void UpDownControl::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    mousePressEvent(event);
-}
-
 void UpDownControl::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)

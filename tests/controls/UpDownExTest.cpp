@@ -1,0 +1,321 @@
+// The extended up-down with an integer edit as its buddy: the events of a
+// step, the ends, the buddy's text, binding and losing the buddy.
+
+#include "FormatEdit.h"
+#include "UpDownEx.h"
+
+#include <QLocale>
+#include <QPointer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QStringList& list, std::ostream* out)
+{
+    *out << '"' << qPrintable(list.join(QStringLiteral(", "))) << '"';
+}
+QT_END_NAMESPACE
+
+using namespace kelvanor;
+
+namespace {
+
+// The settings window's interval field: an integer edit with the up-down beside it.
+class UpDownTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        SetBeepHook([this] { ++beeps; });
+        form.resize(300, 120);
+        edit->setObjectName(QStringLiteral("Interval"));
+        edit->setGeometry(96, 63, 37, 21);
+        upDown->setObjectName(QStringLiteral("Interval_UD"));
+        upDown->setGeometry(133, 63, 16, 21);
+        upDown->SetMin(0);
+        upDown->SetMax(1440);
+        upDown->SetAssociate(edit);
+        upDown->OnChanging = [this](QObject* sender, bool& allow) {
+            EXPECT_EQ(sender, upDown);
+            events << QStringLiteral("changing");
+            allow = allowChange;
+        };
+        upDown->OnClick = [this](QObject*, TUDBtnType button) {
+            const QString shown = edit ? edit->Text() : QStringLiteral("-");
+            events << QStringLiteral("click:%1:%2").arg(button == udStepUp ? "up" : "down", shown);
+        };
+        upDown->OnChange = [this](QObject*, qint16 position) { events << QStringLiteral("change:%1").arg(position); };
+        edit->OnChange = [this](QObject*) { events << QStringLiteral("edit-change"); };
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    }
+
+    void TearDown() override
+    {
+        SetBeepHook(nullptr);
+        QLocale::setDefault(QLocale::c());
+    }
+
+    // The live arrows; rebuilt ones go at the next turn of the event loop.
+    QWidget* Arrows() const
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return upDown->findChild<UpDownControl*>();
+    }
+
+    void ClickArrow(bool up)
+    {
+        QWidget* arrows = Arrows();
+        const int y = up ? arrows->height() / 4 : arrows->height() * 3 / 4;
+        QTest::mouseClick(arrows, Qt::LeftButton, {}, QPoint(arrows->width() / 2, y));
+    }
+
+    void StartAt(qint16 position)
+    {
+        upDown->SetPosition(position);
+        events.clear();
+    }
+
+    QStringList events;
+    bool allowChange = true;
+    int beeps = 0;
+    QWidget form;
+    QPointer<TIntEdit> edit = new TIntEdit(&form);
+    TUpDownEx* upDown = new TUpDownEx(&form);
+};
+
+TEST_F(UpDownTest, StandsBesideTheBuddyWhichKeepsItsPlace)
+{
+    EXPECT_EQ(edit->geometry(), QRect(96, 63, 37, 21));
+    EXPECT_EQ(upDown->geometry(), QRect(133, 63, 16, 21));
+    EXPECT_EQ(Arrows()->geometry(), QRect(0, 0, 16, 21));
+
+    upDown->SetAlignButton(udLeft);
+    EXPECT_EQ(edit->geometry(), QRect(96, 63, 37, 21));
+    EXPECT_EQ(upDown->geometry(), QRect(80, 63, 16, 21));
+}
+
+TEST_F(UpDownTest, StepUpReportsInOrder)
+{
+    StartAt(5);
+    ClickArrow(true);
+    EXPECT_EQ(events, (QStringList{"changing", "click:up:6", "change:6"}));
+    EXPECT_EQ(upDown->Position(), 6);
+    EXPECT_EQ(beeps, 0);
+}
+
+TEST_F(UpDownTest, StepDownReportsInOrder)
+{
+    StartAt(5);
+    ClickArrow(false);
+    EXPECT_EQ(events, (QStringList{"changing", "click:down:4", "change:4"}));
+}
+
+TEST_F(UpDownTest, RefusedStepLeavesThePositionAndFiresNoClick)
+{
+    StartAt(5);
+    allowChange = false;
+    ClickArrow(true);
+    EXPECT_EQ(events, (QStringList{"changing", "change:5"}));
+    EXPECT_EQ(edit->Text(), QStringLiteral("5"));
+}
+
+TEST_F(UpDownTest, EndsWithAndWithoutWrap)
+{
+    StartAt(1440);
+    ClickArrow(true);
+    EXPECT_EQ(events, (QStringList{"changing", "change:1440"}));
+    EXPECT_EQ(edit->Text(), QStringLiteral("1.440"));
+
+    upDown->SetWrap(true);
+    events.clear();
+    ClickArrow(true);
+    EXPECT_EQ(events, (QStringList{"changing", "click:down:0", "change:0"}));
+    events.clear();
+    ClickArrow(false);
+    EXPECT_EQ(events, (QStringList{"changing", "click:up:1.440", "change:1440"}));
+}
+
+TEST_F(UpDownTest, BuddyTextHasTheLocalesThousandsSeparatorUnlessSwitchedOff)
+{
+    StartAt(1439);
+    ClickArrow(true);
+    EXPECT_EQ(edit->Text(), QStringLiteral("1.440"));
+    EXPECT_EQ(upDown->Position(), 1440);
+
+    upDown->SetThousands(false);
+    StartAt(1439);
+    ClickArrow(true);
+    EXPECT_EQ(edit->Text(), QStringLiteral("1440"));
+}
+
+TEST_F(UpDownTest, PositionWritesAndQueries)
+{
+    StartAt(10);
+    EXPECT_EQ(edit->Text(), QStringLiteral("10"));
+
+    // The typed number stays when the cached position is written again, and a query takes it.
+    edit->SetText(QStringLiteral("77"));
+    upDown->SetPosition(10);
+    EXPECT_EQ(edit->Text(), QStringLiteral("77"));
+    EXPECT_EQ(upDown->Position(), 77);
+
+    // Out of range: the arrows clamp; the cache holds the written value until it is read.
+    upDown->SetPosition(2000);
+    EXPECT_EQ(edit->Text(), QStringLiteral("1.440"));
+    EXPECT_EQ(upDown->Position(), 1440);
+
+    // A number out of range in the buddy is not taken.
+    edit->SetText(QStringLiteral("5000"));
+    EXPECT_EQ(upDown->Position(), 1440);
+    EXPECT_FALSE(events.contains(QStringLiteral("change:1440")));
+}
+
+TEST_F(UpDownTest, AStepStartsFromTheTypedNumber)
+{
+    StartAt(10);
+    edit->SetText(QStringLiteral("50"));
+    events.clear();
+    ClickArrow(true);
+    EXPECT_EQ(events, (QStringList{"changing", "click:up:51", "change:51"}));
+}
+
+TEST_F(UpDownTest, ArrowKeysInTheBuddyStep)
+{
+    StartAt(5);
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Up);
+    QTest::keyClick(edit, Qt::Key_Up);
+    QTest::keyClick(edit, Qt::Key_Down);
+    EXPECT_EQ(events, (QStringList{"changing", "click:up:6", "change:6", "changing", "click:up:7", "change:7",
+                                   "changing", "click:down:6", "change:6"}));
+
+    upDown->SetArrowKeys(false);
+    events.clear();
+    QTest::keyClick(edit, Qt::Key_Up);
+    EXPECT_TRUE(events.isEmpty());
+}
+
+TEST_F(UpDownTest, DoubleClickMakesTwoSteps)
+{
+    StartAt(5);
+    // Through the window, as the windowing system delivers a double click.
+    QWidget* arrows = Arrows();
+    const QPoint up = arrows->mapTo(&form, QPoint(arrows->width() / 2, arrows->height() / 4));
+    QTest::mouseDClick(form.windowHandle(), Qt::LeftButton, {}, up);
+    EXPECT_EQ(upDown->Position(), 7);
+}
+
+TEST_F(UpDownTest, HeldArrowRepeatsByTheIncrement)
+{
+    upDown->SetIncrement(5);
+    StartAt(0);
+    QWidget* arrows = Arrows();
+    const QPoint up(arrows->width() / 2, arrows->height() / 4);
+    QTest::mousePress(arrows, Qt::LeftButton, {}, up);
+    QTest::qWait(700);
+    QTest::mouseRelease(arrows, Qt::LeftButton, {}, up);
+    const qint16 position = upDown->Position();
+    EXPECT_GE(position, 10);
+    EXPECT_EQ(position % 5, 0);
+    QTest::qWait(200);
+    EXPECT_EQ(upDown->Position(), position);
+}
+
+TEST_F(UpDownTest, BindingAnotherUpDownsBuddyFails)
+{
+    auto* other = new TUpDownEx(&form);
+    other->setObjectName(QStringLiteral("Other_UD"));
+    auto* otherEdit = new TIntEdit(&form);
+    other->SetAssociate(otherEdit);
+    try {
+        other->SetAssociate(edit);
+        FAIL() << "no error";
+    } catch (const ControlError& error) {
+        EXPECT_STREQ(error.what(), "Interval ist bereits mit Interval_UD verknüpft");
+    }
+    EXPECT_EQ(other->Associate(), otherEdit);
+    EXPECT_EQ(upDown->Associate(), edit);
+}
+
+TEST_F(UpDownTest, UnsuitableBuddiesAreRefusedSilently)
+{
+    QWidget elsewhere;
+    auto* foreign = new TIntEdit(&elsewhere);
+    upDown->SetAssociate(foreign);
+    EXPECT_EQ(upDown->Associate(), nullptr);
+    auto* other = new TUpDownEx(&form);
+    upDown->SetAssociate(other);
+    EXPECT_EQ(upDown->Associate(), nullptr);
+}
+
+TEST_F(UpDownTest, BindingWritesThePositionThroughTheTextProperty)
+{
+    upDown->SetAssociate(nullptr);
+    StartAt(12);
+    upDown->SetAssociate(edit);
+    EXPECT_EQ(edit->Text(), QStringLiteral("12"));
+    EXPECT_EQ(edit->Value(), 12);
+    EXPECT_EQ(events, QStringList{"edit-change"});
+}
+
+TEST_F(UpDownTest, StepsWriteTheBuddyWithoutItsChangeStep)
+{
+    StartAt(1);
+    ClickArrow(true);
+    EXPECT_FALSE(events.contains(QStringLiteral("edit-change")));
+    EXPECT_EQ(edit->Text(), QStringLiteral("2"));
+    EXPECT_EQ(edit->Value(), 0);
+}
+
+TEST_F(UpDownTest, DestroyedBuddyIsForgotten)
+{
+    delete edit;
+    EXPECT_EQ(upDown->Associate(), nullptr);
+    upDown->SetWrap(true);
+    StartAt(3);
+    ClickArrow(true);
+    EXPECT_EQ(events, (QStringList{"changing", "click:up:-", "change:4"}));
+}
+
+TEST(UpDownEx, DefaultsAndOrientation)
+{
+    TUpDownEx upDown;
+    EXPECT_EQ(upDown.Min(), 0);
+    EXPECT_EQ(upDown.Max(), 100);
+    EXPECT_EQ(upDown.Increment(), 1);
+    EXPECT_EQ(upDown.Position(), 0);
+    EXPECT_TRUE(upDown.ArrowKeys());
+    EXPECT_TRUE(upDown.Thousands());
+    EXPECT_FALSE(upDown.Wrap());
+    EXPECT_EQ(upDown.AlignButton(), udRight);
+    EXPECT_EQ(upDown.Orientation(), udVertical);
+    EXPECT_FALSE(upDown.HandleAllocated());
+
+    upDown.resize(16, 24);
+    upDown.SetOrientation(udHorizontal);
+    EXPECT_EQ(upDown.size(), QSize(24, 16));
+    upDown.SetPosition(300);
+    EXPECT_EQ(upDown.Position(), 300);  // no arrows yet: the cache
+}
+
+TEST(UpDownEx, HorizontalRightArrowSteps)
+{
+    QWidget form;
+    auto* upDown = new TUpDownEx(&form);
+    upDown->SetOrientation(udHorizontal);
+    upDown->setGeometry(10, 10, 32, 16);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QList<TUDBtnType> clicks;
+    upDown->OnClick = [&](QObject*, TUDBtnType button) { clicks << button; };
+    QWidget* arrows = upDown->findChild<UpDownControl*>();
+    QTest::mouseClick(arrows, Qt::LeftButton, {}, QPoint(arrows->width() * 3 / 4, 8));
+    QTest::mouseClick(arrows, Qt::LeftButton, {}, QPoint(arrows->width() / 4, 8));
+    EXPECT_EQ(clicks, (QList<TUDBtnType>{udStepUp, udStepDown}));
+}
+
+} // namespace
