@@ -1,6 +1,7 @@
 #include "Error.h"
 #include "ProfileFile.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -360,11 +361,16 @@ void saveManyTimes(const std::string& path, const std::string& user, int rounds)
     }
 }
 
-TEST_F(ProfileFileTest, TwoProcessesWritingTheirOwnSectionsLoseNothing)
+TEST(ProfileFileLocking, TwoProcessesWritingTheirOwnSectionsLoseNothing)
 {
     constexpr int rounds = 1000;
+    // In RAM where there is a RAM file system: this is about the lock, not about the disk's speed.
+    const QString base = QDir("/dev/shm").exists() ? "/dev/shm" : QDir::tempPath();
+    const QTemporaryDir dir(base + "/kelvanor-lock-XXXXXX");
+    ASSERT_TRUE(dir.isValid());
+    const std::string ini = dir.filePath("Kelvanor.ini").toStdString();
     const std::string others = "; shared by all users\r\n[other]\r\nkeep=me\r\n\r\n";
-    putFile(iniPath(), others);
+    putFile(ini, others);
 
     int startGate[2];
     ASSERT_EQ(::pipe(startGate), 0);
@@ -374,14 +380,14 @@ TEST_F(ProfileFileTest, TwoProcessesWritingTheirOwnSectionsLoseNothing)
         char go = 0;
         const bool started = ::read(startGate[0], &go, 1) == 1;
         try {
-            saveManyTimes(iniPath(), "childuser", rounds);
+            saveManyTimes(ini, "childuser", rounds);
         } catch (...) {
             ::_exit(2);
         }
         ::_exit(started ? 0 : 1);
     }
     ASSERT_EQ(::write(startGate[1], "g", 1), 1);
-    saveManyTimes(iniPath(), "parentuser", rounds);
+    saveManyTimes(ini, "parentuser", rounds);
     int status = 0;
     ::waitpid(child, &status, 0);
     ::close(startGate[0]);
@@ -395,7 +401,7 @@ TEST_F(ProfileFileTest, TwoProcessesWritingTheirOwnSectionsLoseNothing)
             text += std::string(key) + "=" + user + "-" + std::to_string(rounds - 1) + "\r\n";
         return text;
     };
-    const std::string bytes = fileBytes(iniPath());
+    const std::string bytes = fileBytes(ini);
     EXPECT_TRUE(bytes == others + section("childuser") + section("parentuser") ||
                 bytes == others + section("parentuser") + section("childuser"))
         << bytes;
