@@ -5,6 +5,8 @@
 // failed render never leaves a half-written file, and a picture may be rendered
 // onto its own path.
 
+#include "Error.h"
+
 #include <memory>
 #include <string>
 
@@ -31,5 +33,15 @@ public:
 // Loads a BMP file, scales it with the given stretch and writes the BMP.
 // Throws fileOpenError(inPath), invalidBitmapError(), fileCreateError(outPath).
 void renderBmp(const std::string& inPath, const std::string& outPath, int width, int height, Stretch stretch);
+
+// Pictures and targets beyond these bounds are refused before anything is
+// allocated: a header may claim any size, and no wallpaper needs more.
+constexpr int kMaxPictureSide = 65535;
+constexpr long long kMaxPicturePixels = 1LL << 28;
+
+// "Das Bild %s ist mit %d × %d Bildpunkten zu groß": a picture or target beyond the bounds.
+Error pictureTooLargeError(const std::string& path, long long width, long long height);
+// "Die Bildgröße %d × %d ist ungültig": a target size that is not positive.
+Error invalidSizeError(long long width, long long height);
 
 } // namespace kelvanor

@@ -1,0 +1,31 @@
+#include "PictureSize.h"
+
+#include "Render.h"
+
+namespace kelvanor {
+
+Error pictureTooLargeError(const std::string& path, long long width, long long height)
+{
+    return Error("Das Bild " + path + " ist mit " + std::to_string(width) + " × " + std::to_string(height)
+                 + " Bildpunkten zu groß");
+}
+
+Error invalidSizeError(long long width, long long height)
+{
+    return Error("Die Bildgröße " + std::to_string(width) + " × " + std::to_string(height) + " ist ungültig");
+}
+
+void checkPictureSize(const std::string& path, long long width, long long height)
+{
+    if (width > kMaxPictureSide || height > kMaxPictureSide || width * height > kMaxPicturePixels)
+        throw pictureTooLargeError(path, width, height);
+}
+
+void checkTargetSize(const std::string& path, long long width, long long height)
+{
+    if (width < 1 || height < 1)
+        throw invalidSizeError(width, height);
+    checkPictureSize(path, width, height);
+}
+
+} // namespace kelvanor

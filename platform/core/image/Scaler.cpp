@@ -1,0 +1,274 @@
+#include "Scaler.h"
+
+#include <algorithm>
+#include <new>
+#include <vector>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define KELVANOR_SSE2 1
+#endif
+
+// The row loops below vectorise; where the compiler can, it also makes an AVX2
+// copy of them that is chosen at run time on processors that have it.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
+#define KELVANOR_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define KELVANOR_VECTOR_CLONES
+#endif
+
+namespace kelvanor {
+namespace {
+
+// Keeps the weights on 16-byte boundaries for aligned vector loads.
+template <typename T>
+struct AlignedAllocator {
+    using value_type = T;
+    AlignedAllocator() = default;
+    template <typename U>
+    AlignedAllocator(const AlignedAllocator<U>&) {}
+    T* allocate(std::size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t(16))); }
+    void deallocate(T* p, std::size_t) { ::operator delete(p, std::align_val_t(16)); }
+    bool operator==(const AlignedAllocator&) const = default;
+};
+
+// Along one axis, source pixel i covers [i * dst, (i + 1) * dst) and target
+// pixel j covers [j * src, (j + 1) * src): every overlap is a whole number.
+// Every target pixel gets the same number of taps (the most any of them needs,
+// the rest with overlap 0), so the inner loops run a fixed count.
+struct AxisPlan {
+    int taps = 0;
+    std::vector<int> first;              // first source pixel under each target pixel
+    std::vector<std::uint32_t> overlaps; // taps per target pixel
+};
+
+AxisPlan planAxis(int src, int dst)
+{
+    AxisPlan plan;
+    for (long long j = 0; j < dst; ++j) {
+        const long long count = ((j + 1) * src - 1) / dst - (j * src) / dst + 1;
+        plan.taps = std::max(plan.taps, int(count));
+    }
+    plan.first.reserve(std::size_t(dst));
+    plan.overlaps.reserve(std::size_t(dst) * std::size_t(plan.taps));
+    for (long long j = 0; j < dst; ++j) {
+        const long long begin = j * src;
+        const long long end = begin + src;
+        const long long first = begin / dst;
+        plan.first.push_back(int(first));
+        for (long long i = first; i < first + plan.taps; ++i) {
+            const long long overlap = std::min(end, (i + 1) * dst) - std::max(begin, i * dst);
+            plan.overlaps.push_back(std::uint32_t(std::max(overlap, 0LL)));
+        }
+    }
+    return plan;
+}
+
+KELVANOR_VECTOR_CLONES
+void addRow(std::uint32_t* sum, const std::uint8_t* pixels, std::size_t count)
+{
+    for (std::size_t k = 0; k < count; ++k)
+        sum[k] += pixels[k];
+}
+
+KELVANOR_VECTOR_CLONES
+void addWeightedRow(float* sum, const std::uint8_t* pixels, float weight, std::size_t count)
+{
+    for (std::size_t k = 0; k < count; ++k)
+        sum[k] += weight * float(pixels[k]);
+}
+
+// vertical = fullWeight * full + partial; both sums start again from 0.
+KELVANOR_VECTOR_CLONES
+void finishSums(float* vertical, std::uint32_t* full, float* partial, float fullWeight, std::size_t count)
+{
+    for (std::size_t k = 0; k < count; ++k) {
+        vertical[k] = fullWeight * float(std::int32_t(full[k])) + partial[k];
+        full[k] = 0;
+        partial[k] = 0.0f;
+    }
+}
+
+// Rows are summed vertically at source width first: a plain add for each row
+// that lies wholly under the current target row, an overlap-weighted add for
+// the rows it cuts. Each finished target row is then reduced horizontally once.
+// All vertical sums stay below 2^24 (at most srcHeight * 255), so they are
+// exact in float too; the horizontal pass weighs them with the column overlaps
+// divided by the whole area and rounds to nearest.
+// Feeding rows bottom-up is the mirror image of the same geometry, so the same
+// walk serves both orders and only the output row index flips.
+class AreaScaler : public RowScaler {
+public:
+    AreaScaler(const SourceRows& source, RowSink& target, int targetWidth, int targetHeight)
+        : m_srcHeight(source.height), m_targetHeight(targetHeight), m_order(source.order), m_target(target),
+          m_columns(planAxis(source.width, targetWidth)), m_values(std::size_t(source.width) * 3),
+          m_full(m_values), m_partial(m_values),
+          m_vertical(m_values + std::size_t(m_columns.taps + 1) * 3, 0.0f), // taps may reach past the edge
+          m_out(std::size_t(targetWidth) * 3)
+    {
+        const double area = double(source.width) * double(source.height);
+        m_weights.reserve(m_columns.overlaps.size() * 4);
+        for (std::uint32_t overlap : m_columns.overlaps)
+            m_weights.insert(m_weights.end(), 4, float(overlap / area));
+    }
+
+    void pushRow(const std::uint8_t* pixels) override
+    {
+        const long long begin = m_row * m_targetHeight;
+        const long long end = begin + m_targetHeight;
+        ++m_row;
+        while (m_next < m_targetHeight) {
+            const long long targetBegin = m_next * m_srcHeight;
+            const long long targetEnd = targetBegin + m_srcHeight;
+            const long long overlap = std::min(end, targetEnd) - std::max(begin, targetBegin);
+            if (overlap == m_targetHeight)
+                addRow(m_full.data(), pixels, m_values);
+            else
+                addWeightedRow(m_partial.data(), pixels, float(overlap), m_values);
+            if (targetEnd > end)
+                return;
+            emitRow();
+            if (targetEnd == end)
+                return;
+        }
+    }
+
+private:
+    void emitRow()
+    {
+        finishSums(m_vertical.data(), m_full.data(), m_partial.data(), float(m_targetHeight), m_values);
+        reduceColumns();
+        const int y = m_order == RowOrder::TopDown ? m_next : m_targetHeight - 1 - m_next;
+        m_target.putRow(y, m_out.data());
+        ++m_next;
+    }
+
+    // Shrinking by up to 6 and any enlarging need at most 8 taps; the loop over
+    // them unrolls when their number is known at compile time.
+    void reduceColumns()
+    {
+        switch (m_columns.taps) {
+        case 1: return reduceColumns<1>();
+        case 2: return reduceColumns<2>();
+        case 3: return reduceColumns<3>();
+        case 4: return reduceColumns<4>();
+        case 5: return reduceColumns<5>();
+        case 6: return reduceColumns<6>();
+        case 7: return reduceColumns<7>();
+        case 8: return reduceColumns<8>();
+        default: return reduceColumns<0>();
+        }
+    }
+
+    template <int FixedTaps>
+    void reduceColumns()
+    {
+        const int taps = FixedTaps > 0 ? FixedTaps : m_columns.taps;
+        const float* w = m_weights.data();
+        std::uint8_t* out = m_out.data();
+        for (int first : m_columns.first) {
+            const float* v = m_vertical.data() + std::size_t(first) * 3;
+#ifdef KELVANOR_SSE2
+            // Four lanes at once: B, G, R and the next pixel's blue (or padding
+            // at the end), which is dropped.
+            __m128 sum = _mm_set1_ps(0.5f);
+            for (int q = 0; q < taps; ++q, v += 3, w += 4)
+                sum = _mm_add_ps(sum, _mm_mul_ps(_mm_load_ps(w), _mm_loadu_ps(v)));
+            const __m128i rounded = _mm_cvttps_epi32(_mm_min_ps(sum, _mm_set1_ps(255.0f)));
+            alignas(16) std::int32_t lanes[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(lanes), rounded);
+            for (int c = 0; c < 3; ++c)
+                out[c] = std::uint8_t(lanes[c]);
+#else
+            float sum[3] = {0.5f, 0.5f, 0.5f};
+            for (int q = 0; q < taps; ++q, v += 3, w += 4) {
+                for (int c = 0; c < 3; ++c)
+                    sum[c] += w[0] * v[c];
+            }
+            for (int c = 0; c < 3; ++c)
+                out[c] = std::uint8_t(std::min(sum[c], 255.0f));
+#endif
+            out += 3;
+        }
+    }
+
+    const long long m_srcHeight;
+    const int m_targetHeight;
+    const RowOrder m_order;
+    RowSink& m_target;
+    const AxisPlan m_columns;
+    const std::size_t m_values;    // bytes of a source row
+    // Column overlaps divided by the whole area, each four times for the lanes.
+    std::vector<float, AlignedAllocator<float>> m_weights;
+    std::vector<std::uint32_t> m_full; // plain sums of the rows wholly under the current target row
+    std::vector<float> m_partial;  // overlap-weighted sums of the rows it cuts
+    std::vector<float> m_vertical; // the finished vertical sums of the target row
+    std::vector<std::uint8_t> m_out;
+    long long m_row = 0; // source rows taken so far
+    int m_next = 0;      // the target row being summed, counted in feeding order
+};
+
+// The source pixel under the centre of target pixel j.
+std::vector<int> nearestIndices(int src, int dst)
+{
+    std::vector<int> indices(static_cast<std::size_t>(dst));
+    for (long long j = 0; j < dst; ++j)
+        indices[std::size_t(j)] = int(((2 * j + 1) * src) / (2LL * dst));
+    return indices;
+}
+
+class NearestScaler : public RowScaler {
+public:
+    NearestScaler(const SourceRows& source, RowSink& target, int targetWidth, int targetHeight)
+        : m_source(source), m_target(target), m_columns(nearestIndices(source.width, targetWidth)),
+          m_rows(nearestIndices(source.height, targetHeight)), m_out(std::size_t(targetWidth) * 3),
+          m_next(source.order == RowOrder::TopDown ? 0 : targetHeight - 1)
+    {
+    }
+
+    void pushRow(const std::uint8_t* pixels) override
+    {
+        const bool topDown = m_source.order == RowOrder::TopDown;
+        const int source = topDown ? m_row : m_source.height - 1 - m_row;
+        ++m_row;
+        bool sampled = false;
+        while (m_next >= 0 && m_next < int(m_rows.size()) && m_rows[std::size_t(m_next)] == source) {
+            if (!sampled) {
+                sample(pixels);
+                sampled = true;
+            }
+            m_target.putRow(m_next, m_out.data());
+            m_next += topDown ? 1 : -1;
+        }
+    }
+
+private:
+    void sample(const std::uint8_t* pixels)
+    {
+        std::uint8_t* out = m_out.data();
+        for (int x : m_columns) {
+            std::copy_n(pixels + std::size_t(x) * 3, 3, out);
+            out += 3;
+        }
+    }
+
+    const SourceRows m_source;
+    RowSink& m_target;
+    const std::vector<int> m_columns;
+    const std::vector<int> m_rows; // the source row of each target row, top-down
+    std::vector<std::uint8_t> m_out;
+    int m_row = 0; // source rows taken so far
+    int m_next;    // the next target row to fill
+};
+
+} // namespace
+
+std::unique_ptr<RowScaler> makeScaler(const SourceRows& source, RowSink& target, int targetWidth, int targetHeight,
+                                      Stretch stretch)
+{
+    if (stretch == Stretch::Plain)
+        return std::make_unique<NearestScaler>(source, target, targetWidth, targetHeight);
+    return std::make_unique<AreaScaler>(source, target, targetWidth, targetHeight);
+}
+
+} // namespace kelvanor

@@ -1,0 +1,39 @@
+#pragma once
+// The two stretch modes as streaming scalers: source rows go in one at a time,
+// finished target rows come out into a RowSink as soon as they are complete,
+// so neither the source nor a second full-size copy is ever held.
+
+#include "Render.h"
+#include "RowSink.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace kelvanor {
+
+// The order in which a reader delivers source rows.
+enum class RowOrder { TopDown, BottomUp };
+
+// What a reader delivers: height rows of width pixels, 3 bytes each in BGR
+// order, in the given order.
+struct SourceRows {
+    int width;
+    int height;
+    RowOrder order;
+};
+
+class RowScaler {
+public:
+    virtual ~RowScaler() = default;
+    // The next source row, width * 3 bytes.
+    virtual void pushRow(const std::uint8_t* pixels) = 0;
+};
+
+// Halftone: each target pixel is the exact area average of the source pixels
+// under it, partly covered pixels weighted by their coverage, rounded to nearest.
+// Plain: each target pixel takes the source pixel under its centre.
+// All sizes must be positive; the bounds of Render.h keep the sums in range.
+std::unique_ptr<RowScaler> makeScaler(const SourceRows& source, RowSink& target, int targetWidth, int targetHeight,
+                                      Stretch stretch);
+
+} // namespace kelvanor
