@@ -2,15 +2,14 @@
 
 #include "Error.h"
 
-#include "image/BmpReader.h"
-#include "image/Scaler.h"
+#include <QFile>
+#include <QImage>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <bit>
-#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -113,46 +112,32 @@ struct ImageDestroy {
 };
 using ImagePtr = std::unique_ptr<XImage, ImageDestroy>;
 
-// Puts the rows of a picture into an XImage of the root's visual.
-class XImageRows : public RowSink {
-public:
-    XImageRows(XImage* image, const Visual* visual)
-        : image_(image)
-        , visual_(visual)
-    {
-    }
-    void putRow(int y, const std::uint8_t* bgr) override
-    {
-        for (int x = 0; x < image_->width; ++x, bgr += 3)
-            XPutPixel(image_, x, y,
-                      toMask(bgr[2], visual_->red_mask) | toMask(bgr[1], visual_->green_mask) |
-                          toMask(bgr[0], visual_->blue_mask));
-    }
-
-private:
-    XImage* image_;
-    const Visual* visual_;
-};
-
-// Reads the BMP file into an XImage. Throws kelvanor::Error.
+// Reads the BMP file into an XImage of the root's visual. Throws kelvanor::Error.
 ImagePtr readPicture(Display* display, int screen, const std::string& path)
 {
-    BmpReader reader(path);
-    Visual* visual = DefaultVisual(display, screen);
-    ImagePtr image(XCreateImage(display, visual, static_cast<unsigned>(DefaultDepth(display, screen)), ZPixmap, 0,
-                                nullptr, static_cast<unsigned>(reader.width()),
-                                static_cast<unsigned>(reader.height()), 32, 0));
+    QImage picture(QFile::decodeName(QByteArray::fromStdString(path)));
+    if (picture.isNull())
+        throw Error("Die Datei " + path + " lässt sich nicht als Bild lesen.");
+    picture = picture.convertToFormat(QImage::Format_RGB32);
+
+    const Visual* visual = DefaultVisual(display, screen);
+    ImagePtr image(XCreateImage(display, DefaultVisual(display, screen),
+                                static_cast<unsigned>(DefaultDepth(display, screen)), ZPixmap, 0, nullptr,
+                                static_cast<unsigned>(picture.width()), static_cast<unsigned>(picture.height()), 32,
+                                0));
     if (!image)
         throw Error("Für das Hintergrundbild fehlt der Speicher.");
     // XDestroyImage frees the pixels too.
     image->data = static_cast<char*>(std::malloc(static_cast<std::size_t>(image->bytes_per_line) * image->height));
     if (!image->data)
         throw Error("Für das Hintergrundbild fehlt der Speicher.");
-    XImageRows rows(image.get(), visual);
-    const std::unique_ptr<RowScaler> copy =
-        makeScaler(reader.width(), reader.height(), rows, reader.width(), reader.height(), Stretch::Plain,
-                   reader.rowOrder());
-    reader.readRows(*copy);
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        for (int x = 0; x < picture.width(); ++x)
+            XPutPixel(image.get(), x, y,
+                      toMask(qRed(line[x]), visual->red_mask) | toMask(qGreen(line[x]), visual->green_mask) |
+                          toMask(qBlue(line[x]), visual->blue_mask));
+    }
     return image;
 }
 

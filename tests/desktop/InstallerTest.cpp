@@ -1,0 +1,233 @@
+#include "DesktopWallpaperInstaller.h"
+#include "Error.h"
+#include "WallpaperStore.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sys/stat.h>
+
+namespace kelvanor {
+namespace {
+
+namespace fs = std::filesystem;
+
+void writeFile(const fs::path& path, const std::string& content)
+{
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// The engine's way of rewriting the wallpaper file: a new file renamed over it.
+void replaceFile(const fs::path& path, const std::string& content)
+{
+    writeFile(path.string() + ".new", content);
+    fs::rename(path.string() + ".new", path);
+}
+
+std::set<std::string> namesIn(const fs::path& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+ino_t inodeOf(const fs::path& path)
+{
+    struct stat info {};
+    ::stat(path.c_str(), &info);
+    return info.st_ino;
+}
+
+class StoreTest : public testing::Test {
+protected:
+    QTemporaryDir temp;
+    fs::path pictures = fs::path(temp.path().toStdString()) / "Bilder mit \"Anführung\"";
+    fs::path wallpaper = pictures / "kelvanor.bmp";
+    fs::path data = fs::path(temp.path().toStdString()) / "data" / "kelvanor";
+
+    void SetUp() override
+    {
+        fs::create_directories(pictures);
+        writeFile(wallpaper, "first");
+    }
+};
+
+TEST_F(StoreTest, EachChangeGetsAFreshLinkAndOnlyCurrentAndPreviousStay)
+{
+    WallpaperStore store(data);
+    EXPECT_FALSE(store.current());
+
+    std::vector<fs::path> fresh;
+    for (const char* content : {"first", "second", "third"}) {
+        replaceFile(wallpaper, content);
+        fresh.push_back(store.prepare(wallpaper));
+        EXPECT_EQ(inodeOf(fresh.back()), inodeOf(wallpaper)) << "a hard link, not a copy";
+        store.commit(fresh.back());
+        EXPECT_EQ(store.current(), fresh.back());
+    }
+    EXPECT_EQ(std::set<fs::path>(fresh.begin(), fresh.end()).size(), 3u) << "every name is new";
+    EXPECT_EQ(namesIn(data),
+              (std::set<std::string>{"current", fresh[1].filename().string(), fresh[2].filename().string()}));
+    // The links keep what the desktop was given, whatever happens to kelvanor.bmp.
+    EXPECT_EQ(readFile(fresh[1]), "second");
+    EXPECT_EQ(readFile(fresh[2]), "third");
+}
+
+TEST_F(StoreTest, ARefusedFileGoesButTheCurrentOneNeverDoes)
+{
+    WallpaperStore store(data);
+    const fs::path shown = store.prepare(wallpaper);
+    store.commit(shown);
+
+    const fs::path refused = store.prepare(wallpaper);
+    store.discard(refused);
+    EXPECT_FALSE(fs::exists(refused));
+    store.discard(shown);
+    EXPECT_TRUE(fs::exists(shown));
+    EXPECT_EQ(store.current(), shown);
+    // Numbers go on after the highest one there, never reusing a shown name.
+    EXPECT_NE(store.prepare(wallpaper), shown);
+}
+
+TEST_F(StoreTest, CopiesAcrossFileSystems)
+{
+    const fs::path shm = "/dev/shm";
+    struct stat here {}, there {};
+    if (::stat(shm.c_str(), &there) != 0 || (::stat(pictures.c_str(), &here), here.st_dev == there.st_dev))
+        GTEST_SKIP() << "no second file system at /dev/shm";
+    QTemporaryDir other(QString::fromStdString((shm / "kelvanor-test-XXXXXX").string()));
+    ASSERT_TRUE(other.isValid());
+    WallpaperStore store(fs::path(other.path().toStdString()) / "kelvanor");
+
+    const fs::path fresh = store.prepare(wallpaper);
+    EXPECT_EQ(readFile(fresh), "first");
+    EXPECT_NE(inodeOf(fresh), inodeOf(wallpaper));
+    store.commit(fresh);
+    EXPECT_EQ(namesIn(store.folder()), (std::set<std::string>{"current", fresh.filename().string()}))
+        << "no temporary copy is left behind";
+}
+
+TEST_F(StoreTest, AMissingFileIsAGermanError)
+{
+    WallpaperStore store(data);
+    try {
+        store.prepare(pictures / "fehlt.bmp");
+        FAIL() << "no error";
+    } catch (const Error& error) {
+        EXPECT_EQ(std::string(error.what()), "Datei " + (pictures / "fehlt.bmp").string() + " kann nicht geöffnet werden");
+    }
+}
+
+TEST(WallpaperStoreFolder, FollowsXdgDataHomeUnlessItIsRelative)
+{
+    const std::string saved = std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "";
+    const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    ::setenv("XDG_DATA_HOME", "/srv/data", 1);
+    EXPECT_EQ(WallpaperStore::defaultFolder(), fs::path("/srv/data/kelvanor"));
+    ::setenv("XDG_DATA_HOME", "relative/data", 1);
+    EXPECT_EQ(WallpaperStore::defaultFolder(), fs::path(home) / ".local/share/kelvanor");
+    ::unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(WallpaperStore::defaultFolder(), fs::path(home) / ".local/share/kelvanor");
+    ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+}
+
+// Records what it is asked to show; refuses when told to.
+struct FakeBackend : DesktopBackend {
+    bool keeps = true;
+    std::string refusal;
+    std::vector<std::string>* shown = nullptr;
+
+    std::string name() const override { return "Test"; }
+    bool persists() const override { return keeps; }
+    void apply(const std::string& path) override
+    {
+        if (!refusal.empty())
+            throw Error(refusal);
+        shown->push_back(path);
+    }
+};
+
+class InstallerTest : public StoreTest {
+protected:
+    std::vector<std::string> shown;
+
+    DesktopWallpaperInstaller makeInstaller(bool keeps, const std::string& refusal = {})
+    {
+        auto backend = std::make_unique<FakeBackend>();
+        backend->keeps = keeps;
+        backend->refusal = refusal;
+        backend->shown = &shown;
+        return DesktopWallpaperInstaller(std::move(backend), std::make_unique<WallpaperStore>(data));
+    }
+};
+
+TEST_F(InstallerTest, HandsTheDesktopTheFreshName)
+{
+    DesktopWallpaperInstaller installer = makeInstaller(true);
+    const InstallOutcome outcome = installer.install(wallpaper.string());
+    EXPECT_TRUE(outcome.installed);
+    EXPECT_TRUE(outcome.persists);
+    EXPECT_EQ(outcome.desktop, "Test");
+    EXPECT_EQ(outcome.problem, "");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], WallpaperStore(data).current()->string());
+
+    // A desktop that keeps the setting itself needs nothing at the next start.
+    const InstallOutcome restored = makeInstaller(true).restoreLastWallpaper();
+    EXPECT_FALSE(restored.installed);
+    EXPECT_EQ(restored.problem, "");
+    EXPECT_EQ(shown.size(), 1u);
+}
+
+TEST_F(InstallerTest, AFailureIsReportedInGermanAndKeepsWhatIsShown)
+{
+    makeInstaller(true).install(wallpaper.string());
+    const fs::path before = *WallpaperStore(data).current();
+
+    const InstallOutcome outcome = makeInstaller(true, "Plasma antwortet nicht.").install(wallpaper.string());
+    EXPECT_FALSE(outcome.installed);
+    EXPECT_EQ(outcome.problem, "Das Hintergrundbild konnte nicht gesetzt werden: Plasma antwortet nicht.");
+    EXPECT_EQ(WallpaperStore(data).current(), before);
+    EXPECT_EQ(namesIn(data), (std::set<std::string>{"current", before.filename().string()}));
+
+    const InstallOutcome missing = makeInstaller(true).install((pictures / "fehlt.bmp").string());
+    EXPECT_FALSE(missing.installed);
+    EXPECT_NE(missing.problem.find("kann nicht geöffnet werden"), std::string::npos);
+}
+
+TEST_F(InstallerTest, ARuntimeOnlyDesktopIsToldAgainAtTheNextStart)
+{
+    const InstallOutcome outcome = makeInstaller(false).install(wallpaper.string());
+    EXPECT_TRUE(outcome.installed);
+    EXPECT_FALSE(outcome.persists);
+    EXPECT_NE(outcome.problem.find("beim nächsten Start"), std::string::npos);
+
+    replaceFile(wallpaper, "changed since");
+    const InstallOutcome restored = makeInstaller(false).restoreLastWallpaper();
+    EXPECT_TRUE(restored.installed);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1], shown[0]);
+    EXPECT_EQ(readFile(shown[1]), "first");
+}
+
+TEST_F(InstallerTest, NothingToRestoreBeforeTheFirstChange)
+{
+    const InstallOutcome restored = makeInstaller(false).restoreLastWallpaper();
+    EXPECT_FALSE(restored.installed);
+    EXPECT_EQ(restored.problem, "");
+    EXPECT_TRUE(shown.empty());
+}
+
+} // namespace
+} // namespace kelvanor
