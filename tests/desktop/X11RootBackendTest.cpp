@@ -1,0 +1,181 @@
+// The root window of a private Xvfb server, read back pixel by pixel.
+
+#include "DesktopWallpaperInstaller.h"
+#include "X11RootBackend.h"
+
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+// Xlib's macros (None, Bool) break other headers: it comes last.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace kelvanor {
+namespace {
+
+constexpr int kScreenWidth = 32;
+constexpr int kScreenHeight = 24;
+
+int countErrors(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+class X11RootTest : public testing::Test {
+protected:
+    QProcess server;
+    std::string displayName;
+    Display* display = nullptr;
+    QTemporaryDir temp;
+
+    void SetUp() override
+    {
+        // -noreset: retained pixmaps must survive the last client, as on a real session.
+        server.start("Xvfb", {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0",
+                              QString("%1x%2x24").arg(kScreenWidth).arg(kScreenHeight)});
+        ASSERT_TRUE(server.waitForStarted()) << "Xvfb is missing";
+        ASSERT_TRUE(server.waitForReadyRead(10000));
+        displayName = ":" + server.readLine().trimmed().toStdString();
+        display = XOpenDisplay(displayName.c_str());
+        ASSERT_NE(display, nullptr);
+        XSetErrorHandler(countErrors);
+    }
+
+    void TearDown() override
+    {
+        if (display)
+            XCloseDisplay(display);
+        server.terminate();
+        server.waitForFinished(5000);
+    }
+
+    // A picture of four coloured quarters, written as a 24-bit BMP the way the
+    // program writes it: a new file renamed over the old one.
+    std::string writePicture(const std::string& name, QRgb topLeft, int width = 16, int height = 12)
+    {
+        QImage image(width, height, QImage::Format_RGB32);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                image.setPixel(x, y, x < width / 2 ? (y < height / 2 ? topLeft : qRgb(0, 200, 0))
+                                                   : (y < height / 2 ? qRgb(0, 0, 255) : qRgb(255, 255, 255)));
+        const QString path = temp.path() + "/" + QString::fromStdString(name);
+        EXPECT_TRUE(image.save(path + ".neu", "BMP"));
+        std::filesystem::rename((path + ".neu").toStdString(), path.toStdString());
+        return path.toStdString();
+    }
+
+    QRgb rootPixel(int x, int y)
+    {
+        XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, 1, 1, AllPlanes, ZPixmap);
+        const unsigned long pixel = XGetPixel(image, 0, 0);
+        XDestroyImage(image);
+        return qRgb((pixel >> 16) & 0xff, (pixel >> 8) & 0xff, pixel & 0xff);
+    }
+
+    // Every screen pixel shows the picture, repeated over the screen.
+    void expectRootShows(const std::string& path)
+    {
+        const QImage picture = QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < kScreenHeight; ++y)
+            for (int x = 0; x < kScreenWidth; ++x)
+                ASSERT_EQ(rootPixel(x, y), picture.pixel(x % picture.width(), y % picture.height()))
+                    << "at " << x << "," << y;
+    }
+
+    Pixmap rootProperty(const char* name)
+    {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        Pixmap pixmap = None;
+        if (XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, name, False), 0, 1, False,
+                               XA_PIXMAP, &type, &format, &count, &after, &data) == Success &&
+            data && count == 1)
+            pixmap = *reinterpret_cast<Pixmap*>(data);
+        if (data)
+            XFree(data);
+        return pixmap;
+    }
+
+    bool pixmapExists(Pixmap pixmap)
+    {
+        Window root = 0;
+        int x = 0, y = 0;
+        unsigned int width = 0, height = 0, border = 0, depth = 0;
+        return XGetGeometry(display, pixmap, &root, &x, &y, &width, &height, &border, &depth) != 0;
+    }
+};
+
+TEST_F(X11RootTest, ShowsThePictureAndFreesThePreviousPixmap)
+{
+    X11RootBackend backend(displayName);
+    const std::string first = writePicture("erstes Bild.bmp", qRgb(255, 0, 0));
+    backend.apply(first);
+    expectRootShows(first);
+    const Pixmap firstPixmap = rootProperty("_XROOTPMAP_ID");
+    ASSERT_NE(firstPixmap, static_cast<Pixmap>(None));
+    EXPECT_EQ(rootProperty("ESETROOT_PMAP_ID"), firstPixmap);
+    EXPECT_TRUE(pixmapExists(firstPixmap)) << "kept after the installing connection closed";
+
+    const std::string second = writePicture("zweites.bmp", qRgb(10, 20, 30), 32, 24);
+    backend.apply(second);
+    expectRootShows(second);
+    const Pixmap secondPixmap = rootProperty("_XROOTPMAP_ID");
+    EXPECT_NE(secondPixmap, firstPixmap);
+    EXPECT_TRUE(pixmapExists(secondPixmap));
+    EXPECT_FALSE(pixmapExists(firstPixmap)) << "the previous retained pixmap leaks";
+}
+
+TEST_F(X11RootTest, RestoresTheLastPictureAtTheNextStartAndReportsBadFiles)
+{
+    const std::filesystem::path data = temp.path().toStdString() + "/data";
+    auto makeInstaller = [&] {
+        return DesktopWallpaperInstaller(std::make_unique<X11RootBackend>(displayName),
+                                         std::make_unique<WallpaperStore>(data));
+    };
+    const std::string picture = writePicture("kelvanor.bmp", qRgb(255, 0, 0));
+    const InstallOutcome outcome = makeInstaller().install(picture);
+    EXPECT_TRUE(outcome.installed) << outcome.problem;
+    EXPECT_EQ(outcome.desktop, "X11");
+    EXPECT_FALSE(outcome.persists);
+
+    // A new session: the root is plain again and kelvanor.bmp holds something else.
+    XSetWindowBackground(display, DefaultRootWindow(display), BlackPixel(display, DefaultScreen(display)));
+    XClearWindow(display, DefaultRootWindow(display));
+    XSync(display, False);
+    writePicture("kelvanor.bmp", qRgb(1, 2, 3));
+    EXPECT_EQ(rootPixel(0, 0), qRgb(0, 0, 0));
+    const InstallOutcome restored = makeInstaller().restoreLastWallpaper();
+    EXPECT_TRUE(restored.installed) << restored.problem;
+    EXPECT_EQ(rootPixel(0, 0), qRgb(255, 0, 0));
+
+    const std::string broken = temp.path().toStdString() + "/kaputt.bmp";
+    std::ofstream(broken) << "BM no bitmap";
+    const InstallOutcome refused = makeInstaller().install(broken);
+    EXPECT_FALSE(refused.installed);
+    EXPECT_EQ(refused.problem, "Das Hintergrundbild konnte nicht gesetzt werden: Die Datei " +
+                                   WallpaperStore(data).folder().string() + "/kelvanor-2.bmp lässt sich nicht als Bild lesen.");
+    EXPECT_EQ(rootPixel(0, 0), qRgb(255, 0, 0));
+}
+
+TEST_F(X11RootTest, NoticesADesktopWindowAboveTheRoot)
+{
+    EXPECT_FALSE(x11DesktopWindowExists(displayName));
+    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, 0);
+    const Atom desktopType = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DESKTOP", False);
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&desktopType), 1);
+    XSync(display, False);
+    EXPECT_TRUE(x11DesktopWindowExists(displayName));
+}
+
+} // namespace
+} // namespace kelvanor
