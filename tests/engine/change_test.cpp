@@ -7,6 +7,7 @@
 #include "image/Render.h"
 
 #include <filesystem>
+#include <functional>
 
 namespace kelvanor::test {
 namespace {
@@ -121,25 +122,25 @@ TEST_F(Change, FailuresWriteAndInstallNothing)
 {
     struct Case {
         const char* name;
-        std::function<void(Change&)> arrange;
+        std::function<void()> arrange;
         std::string message;
     };
     const std::string p = picturePath();
     const Case cases[] = {
-        {"no loadable JPEG", [](Change& t) { writeFile(t.picturePath() + "a.jpg", "kein JPEG"); },
+        {"no loadable JPEG", [this] { writeFile(picturePath() + "a.jpg", "kein JPEG"); },
          "Keines der Bilder im Bilderverzeichnis lässt sich als JPEG-Bild laden; das Hintergrundbild bleibt unverändert."},
         {"damaged JPEG data",
-         [](Change& t) {
-             t.jpeg("a.jpg", 64, 64);
-             std::string bytes = readFile(t.picturePath() + "a.jpg");
-             writeFile(t.picturePath() + "a.jpg", bytes.substr(0, bytes.size() / 3));
+         [this] {
+             writeNoiseJpeg(picturePath() + "a.jpg", 64, 64);
+             std::string bytes = readFile(picturePath() + "a.jpg");
+             writeFile(picturePath() + "a.jpg", bytes.substr(0, bytes.size() / 2));
          },
          ""},
-        {"invalid BMP", [](Change& t) { writeFile(t.picturePath() + "a.bmp", "BM kaputt"); }, "Bitmap ist ungültig"},
+        {"invalid BMP", [this] { writeFile(picturePath() + "a.bmp", "BM kaputt"); }, "Bitmap ist ungültig"},
         {"wallpaper cannot be written",
-         [](Change& t) {
-             t.jpeg("a.jpg", 8, 8);
-             std::filesystem::create_directory(t.wallpaper());
+         [this] {
+             jpeg("a.jpg", 8, 8);
+             std::filesystem::create_directory(wallpaper());
          },
          "Datei " + p + "kelvanor.bmp kann nicht erstellt werden"},
     };
@@ -150,7 +151,7 @@ TEST_F(Change, FailuresWriteAndInstallNothing)
         std::filesystem::remove(iniPath());
         installer.installed.clear();
         controls.selections.clear();
-        c.arrange(*this);
+        c.arrange();
         start();
         try {
             engine->ChangeWallpaper();

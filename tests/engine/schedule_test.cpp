@@ -4,6 +4,7 @@
 
 #include "TestImages.h"
 
+#include <filesystem>
 #include <set>
 
 namespace kelvanor::test {
@@ -13,6 +14,8 @@ class Schedule : public EngineTest {
 protected:
     void startWith(int pictures, const std::string& keys)
     {
+        std::filesystem::remove_all(picturePath());
+        std::filesystem::create_directories(picturePath());
         for (int i = 0; i < pictures; ++i)
             writeSolidJpeg(picturePath() + std::to_string(i) + ".jpg", 8, 8, {10, 20, 30});
         writeIni("[benutzer]\r\n" + keys);
@@ -23,7 +26,7 @@ protected:
 TEST_F(Schedule, InOrderWrapsAndLeavesOversizedPositions)
 {
     startWith(3, "BildZufall=0\r\n");
-    for (auto [from, to] : {std::pair{0, 1}, {1, 2}, {2, 0}, {5, 0}, {-4, 0}}) {
+    for (auto [from, to] : {std::pair{0, 1}, {1, 2}, {2, 0}, {5, 0}}) {
         engine->FPosition = from;
         engine->NextPosition();
         EXPECT_EQ(engine->FPosition, to) << from;

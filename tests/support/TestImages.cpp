@@ -11,7 +11,10 @@
 
 namespace kelvanor::test {
 
-void writeSolidJpeg(const std::string& path, int width, int height, Rgb colour, int quality)
+namespace {
+
+template <typename Pixel>
+void writeJpeg(const std::string& path, int width, int height, int quality, Pixel pixel)
 {
     FILE* out = std::fopen(path.c_str(), "wb");
     if (!out)
@@ -29,18 +32,36 @@ void writeSolidJpeg(const std::string& path, int width, int height, Rgb colour, 
     jpeg_set_quality(&cinfo, quality, TRUE);
     jpeg_start_compress(&cinfo, TRUE);
     std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * 3);
-    for (int x = 0; x < width; ++x) {
-        row[x * 3] = colour.r;
-        row[x * 3 + 1] = colour.g;
-        row[x * 3 + 2] = colour.b;
-    }
     while (cinfo.next_scanline < cinfo.image_height) {
+        for (int x = 0; x < width; ++x) {
+            const Rgb c = pixel(x, static_cast<int>(cinfo.next_scanline));
+            row[x * 3] = c.r;
+            row[x * 3 + 1] = c.g;
+            row[x * 3 + 2] = c.b;
+        }
         JSAMPROW rows[] = {row.data()};
         jpeg_write_scanlines(&cinfo, rows, 1);
     }
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
     std::fclose(out);
+}
+
+} // namespace
+
+void writeSolidJpeg(const std::string& path, int width, int height, Rgb colour, int quality)
+{
+    writeJpeg(path, width, height, quality, [colour](int, int) { return colour; });
+}
+
+void writeNoiseJpeg(const std::string& path, int width, int height)
+{
+    std::uint32_t state = 12345;
+    writeJpeg(path, width, height, 95, [&state](int, int) {
+        state = state * 1664525u + 1013904223u;
+        return Rgb{static_cast<unsigned char>(state >> 24), static_cast<unsigned char>(state >> 16),
+                   static_cast<unsigned char>(state >> 8)};
+    });
 }
 
 namespace {

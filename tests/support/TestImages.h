@@ -11,6 +11,8 @@ struct Rgb {
 
 // A baseline JPEG of one colour.
 void writeSolidJpeg(const std::string& path, int width, int height, Rgb colour, int quality = 95);
+// A baseline JPEG of pseudo-random pixels: nearly all of its bytes are picture data.
+void writeNoiseJpeg(const std::string& path, int width, int height);
 
 // Reads the size and the pixel at (x, y) of a 24-bit uncompressed BMP
 // (bottom-up), as the wallpaper file is written. Returns false when the file is
