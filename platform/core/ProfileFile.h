@@ -25,8 +25,10 @@ public:
     std::int32_t readInteger(const std::string& section, const std::string& key, std::int32_t fallback) const;
     bool readBool(const std::string& section, const std::string& key, bool fallback) const;
 
-    // Creates the file, the section or the key as needed.
-    // Throws profileWriteError(path) when the file system refuses; the file is then unchanged.
+    // Creates the file, the section or the key as needed; a value that is already
+    // there leaves the file untouched. Locks "<path>.lock", which stays beside it.
+    // Throws profileWriteError(path) when the file system refuses or a text holds a
+    // line break; the file is then unchanged.
     void writeString(const std::string& section, const std::string& key, const std::string& value);
     void writeInteger(const std::string& section, const std::string& key, std::int32_t value);
     void writeBool(const std::string& section, const std::string& key, bool value);
@@ -35,7 +37,8 @@ private:
     std::string path_;
 };
 
-// The platform's integer syntax as the profile functions read it.
+// The platform's integer syntax as the profile functions read it; a number
+// outside 32 bits counts as no integer.
 std::optional<std::int32_t> parseProfileInteger(const std::string& text);
 
 } // namespace kelvanor

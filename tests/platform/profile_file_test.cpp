@@ -262,6 +262,13 @@ TEST_F(ProfileFileTest, WritesIntegersAndBooleansInTheirTextForms)
     file.writeBool("u", "BildZufall", false);
     EXPECT_EQ(fileBytes(iniPath()), "[u]\r\nPosition=-12\r\nMin=-2147483648\r\nProtokoll=1\r\nBildZufall=0\r\n");
     EXPECT_EQ(file.readInteger("u", "Min", 0), INT32_MIN);
+
+    // The same value again leaves the file itself alone (a write would replace it by a new one).
+    struct stat before {}, after {};
+    ::stat(iniPath().c_str(), &before);
+    file.writeInteger("u", "position", -12);
+    ::stat(iniPath().c_str(), &after);
+    EXPECT_EQ(after.st_ino, before.st_ino);
 }
 
 TEST_F(ProfileFileTest, KeepsTheFileModeAndWritesThroughALink)
