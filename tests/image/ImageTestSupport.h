@@ -1,0 +1,57 @@
+#pragma once
+// Fixtures for the picture tests: files in a temporary folder, an independent
+// reader of the written BMP, a JPEG writer and decoder on libjpeg, and the
+// area average computed directly from its definition.
+
+#include "image/Bitmap24.h"
+
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kelvanor::test {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class TempFolder {
+public:
+    std::string path(const std::string& name) const { return m_dir.path().toStdString() + "/" + name; }
+    // Names of everything in the folder, sorted.
+    std::vector<std::string> entries() const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void writeBytes(const std::string& path, const Bytes& bytes);
+Bytes readBytes(const std::string& path);
+
+std::uint32_t readLe(const Bytes& bytes, std::size_t at, int size);
+void putLe(Bytes& bytes, std::size_t at, std::uint32_t value, int size);
+
+// Reads a file as the wallpaper BMP must be (54-byte header, BITMAPINFOHEADER,
+// 24 bits, uncompressed, bottom-up, rows padded to 4 bytes with zeros); any
+// other layout fails the current test.
+Bitmap24 readWrittenBmp(const std::string& path);
+
+Bitmap24 randomBitmap(int width, int height, unsigned seed);
+Bitmap24 solidBitmap(int width, int height, std::uint8_t b, std::uint8_t g, std::uint8_t r);
+
+// The exact area average of src under each target pixel, in double, unrounded:
+// value (x, y, channel) at [(y * width + x) * 3 + channel].
+std::vector<double> areaAverage(const Bitmap24& src, int width, int height);
+
+// Largest difference between a bitmap and unrounded reference values.
+double largestDifference(const Bitmap24& bitmap, const std::vector<double>& reference);
+
+enum class JpegKind { Baseline, Progressive, Grey, CmykAdobe, CmykPlain, Ycck };
+
+// Writes pixels (BGR) as a JPEG of the given kind at the given quality.
+void writeJpeg(const std::string& path, const Bitmap24& pixels, JpegKind kind, int quality = 95);
+// Decodes a JPEG at full size, one row at a time, with libjpeg's own colour
+// conversion (not for CMYK files).
+Bitmap24 decodeJpeg(const std::string& path);
+
+} // namespace kelvanor::test

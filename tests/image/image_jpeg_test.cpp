@@ -1,0 +1,179 @@
+// JPEG pictures: header and decode apart, every colour model, odd sizes, and
+// damaged files.
+
+#include "ImageTestSupport.h"
+#include "image/Render.h"
+
+#include <gtest/gtest.h>
+
+#include <jerror.h>
+#include <jpeglib.h>
+
+namespace kelvanor::test {
+namespace {
+
+struct JpegCase {
+    const char* name;
+    JpegKind kind;
+    int width, height;
+    int targetWidth, targetHeight;
+};
+
+void PrintTo(const JpegCase& c, std::ostream* os) { *os << c.name; }
+
+class JpegRender : public testing::TestWithParam<JpegCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Table, JpegRender,
+                         testing::Values(JpegCase{"1x1 enlarged", JpegKind::Baseline, 1, 1, 9, 7},
+                                         JpegCase{"odd size shrunk", JpegKind::Baseline, 37, 23, 10, 9},
+                                         JpegCase{"3x65000", JpegKind::Baseline, 3, 65000, 5, 13},
+                                         JpegCase{"progressive", JpegKind::Progressive, 64, 48, 19, 31},
+                                         JpegCase{"grey", JpegKind::Grey, 30, 20, 7, 7}));
+
+// The render is the area average of libjpeg's own full-size decode.
+TEST_P(JpegRender, IsTheAreaAverageOfTheFullDecode)
+{
+    const JpegCase c = GetParam();
+    TempFolder dir;
+    const std::string in = dir.path("Bild.jpg");
+    writeJpeg(in, randomBitmap(c.width, c.height, 3), c.kind, 90);
+    const auto picture = JpegPicture::open(in);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->width(), c.width);
+    EXPECT_EQ(picture->height(), c.height);
+    picture->renderTo(dir.path("out.bmp"), c.targetWidth, c.targetHeight);
+    const Bitmap24 out = readWrittenBmp(dir.path("out.bmp"));
+    ASSERT_EQ(out.width(), c.targetWidth);
+    ASSERT_EQ(out.height(), c.targetHeight);
+    EXPECT_LE(largestDifference(out, areaAverage(decodeJpeg(in), c.targetWidth, c.targetHeight)), 0.5 + 1e-3);
+}
+
+// CMYK and YCCK files come out in their real colours: the middles of colour
+// blocks at the highest quality, compared with the RGB they were made from.
+TEST(JpegColours, CmykAndYcckComeOutAsRgb)
+{
+    const std::uint8_t colours[4][3] = {{0, 0, 255}, {0, 200, 0}, {255, 128, 30}, {240, 240, 240}}; // BGR
+    Bitmap24 blocks(128, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 128; ++x)
+            std::copy_n(colours[x / 32], 3, blocks.row(y) + x * 3);
+    for (const JpegKind kind : {JpegKind::CmykAdobe, JpegKind::CmykPlain, JpegKind::Ycck}) {
+        TempFolder dir;
+        writeJpeg(dir.path("cmyk.jpg"), blocks, kind, 100);
+        const auto picture = JpegPicture::open(dir.path("cmyk.jpg"));
+        ASSERT_NE(picture, nullptr);
+        picture->renderTo(dir.path("out.bmp"), 128, 16);
+        const Bitmap24 out = readWrittenBmp(dir.path("out.bmp"));
+        for (int block = 0; block < 4; ++block)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(out.row(8)[(32 * block + 16) * 3 + c], colours[block][c], 4)
+                    << "kind " << int(kind) << ", block " << block;
+    }
+}
+
+Bytes smallJpeg(const TempFolder& dir, JpegKind kind)
+{
+    writeJpeg(dir.path("small.jpg"), randomBitmap(64, 64, 9), kind);
+    return readBytes(dir.path("small.jpg"));
+}
+
+std::size_t findMarker(const Bytes& jpeg, std::uint8_t marker)
+{
+    for (std::size_t i = 0; i + 1 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == marker)
+            return i;
+    ADD_FAILURE() << "no marker " << int(marker);
+    return 0;
+}
+
+// A file whose header is no JPEG header gives no picture: the caller moves on.
+TEST(JpegOpen, NoPictureWithoutAJpegHeader)
+{
+    TempFolder dir;
+    const Bytes header = smallJpeg(dir, JpegKind::Baseline);
+    const std::pair<const char*, Bytes> cases[] = {
+        {"text", Bytes{'k', 'e', 'i', 'n', ' ', 'B', 'i', 'l', 'd', '\n'}},
+        {"empty", Bytes{}},
+        {"a BMP", Bytes{'B', 'M', 0, 0, 0, 0}},
+        {"cut inside the header", Bytes(header.begin(), header.begin() + 100)},
+    };
+    for (const auto& [name, bytes] : cases) {
+        writeBytes(dir.path("x.jpg"), bytes);
+        EXPECT_EQ(JpegPicture::open(dir.path("x.jpg")), nullptr) << name;
+    }
+    EXPECT_EQ(JpegPicture::open(dir.path("fehlt.jpg")), nullptr);
+}
+
+// A valid header with damaged data behind it fails with libjpeg's error number;
+// the previous output stays and no temporary file is left.
+TEST(JpegDecode, DamagedDataFailsWithTheDecodersNumber)
+{
+    TempFolder dir;
+    const Bytes baseline = smallJpeg(dir, JpegKind::Baseline);
+    const Bytes progressive = smallJpeg(dir, JpegKind::Progressive);
+    Bytes badTable = baseline;
+    badTable[findMarker(badTable, 0xDA) + 6] = 0x33; // the scan asks for Huffman tables that do not exist
+    const std::tuple<const char*, Bytes, int> cases[] = {
+        {"baseline cut in half", Bytes(baseline.begin(), baseline.begin() + std::ptrdiff_t(baseline.size() / 2)),
+         JWRN_JPEG_EOF},
+        {"progressive cut in half",
+         Bytes(progressive.begin(), progressive.begin() + std::ptrdiff_t(progressive.size() / 2)), JWRN_JPEG_EOF},
+        {"missing Huffman table", badTable, JERR_NO_HUFF_TABLE},
+    };
+    writeBytes(dir.path("out.bmp"), Bytes{'a', 'l', 't'});
+    for (const auto& [name, bytes, code] : cases) {
+        writeBytes(dir.path("small.jpg"), bytes);
+        const auto picture = JpegPicture::open(dir.path("small.jpg"));
+        ASSERT_NE(picture, nullptr) << name;
+        try {
+            picture->renderTo(dir.path("out.bmp"), 8, 8);
+            ADD_FAILURE() << name << ": no error";
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()), "JPEG-Fehlernr. " + std::to_string(code)) << name;
+        }
+        EXPECT_EQ(readBytes(dir.path("out.bmp")), (Bytes{'a', 'l', 't'})) << name;
+    }
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"out.bmp", "small.jpg"}));
+}
+
+// A header that claims 60000 x 60000 opens (it is a JPEG header) but is refused
+// before decoding with a clear message.
+TEST(JpegDecode, RefusesAHugePictureBeforeDecoding)
+{
+    TempFolder dir;
+    Bytes jpeg = smallJpeg(dir, JpegKind::Baseline);
+    const std::size_t sof = findMarker(jpeg, 0xC0);
+    for (const std::size_t at : {sof + 5, sof + 7}) {
+        jpeg[at] = 60000 >> 8;
+        jpeg[at + 1] = 60000 & 0xFF;
+    }
+    const std::string path = dir.path("Riesig ä.jpg");
+    writeBytes(path, jpeg);
+    const auto picture = JpegPicture::open(path);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->width(), 60000);
+    try {
+        picture->renderTo(dir.path("out.bmp"), 1920, 1080);
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()), "Das Bild " + path + " ist mit 60000 × 60000 Bildpunkten zu groß");
+    }
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"Riesig ä.jpg", "small.jpg"}));
+}
+
+TEST(JpegDecode, RefusesATargetSizeThatIsNotPositive)
+{
+    TempFolder dir;
+    smallJpeg(dir, JpegKind::Baseline);
+    const auto picture = JpegPicture::open(dir.path("small.jpg"));
+    ASSERT_NE(picture, nullptr);
+    try {
+        picture->renderTo(dir.path("out.bmp"), 0, 1080);
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(), "Die Bildgröße 0 × 1080 ist ungültig");
+    }
+}
+
+} // namespace
+} // namespace kelvanor::test
