@@ -358,6 +358,8 @@ void TCustomLabel3D::DrawLabelText(TRect& rect, quint32 flags)
         return;
     }
 
+    if (!FCanvas)
+        return;  // drawing needs the surface that a paint lends
     QFont font = FDrawFont;
     font.setStyleStrategy(FTextAntialiased ? QFont::PreferAntialias : QFont::NoAntialias);
     FCanvas->setFont(font);

@@ -144,22 +144,24 @@ void TCustomUpDownEx::SetOrientation(TUDOrientation value)
     RecreateWnd();
 }
 
-void TCustomUpDownEx::SetMin(qint16 value)
+// Neither end is checked against the other, nor is the position touched.
+void TCustomUpDownEx::SetRangeEnd(qint16& end, qint16 value)
 {
-    if (FMin == value)
+    if (end == value)
         return;
-    FMin = value;
+    end = value;
     if (FHandle)
         SendRange();
 }
 
+void TCustomUpDownEx::SetMin(qint16 value)
+{
+    SetRangeEnd(FMin, value);
+}
+
 void TCustomUpDownEx::SetMax(qint16 value)
 {
-    if (FMax == value)
-        return;
-    FMax = value;
-    if (FHandle)
-        SendRange();
+    SetRangeEnd(FMax, value);
 }
 
 void TCustomUpDownEx::SetIncrement(int value)

@@ -70,6 +70,7 @@ private:
     void RebuildOnChange(T& field, T value);
     void AttachWithCompensation(QWidget* buddy);
     void DetachBuddy();
+    void SetRangeEnd(qint16& end, qint16 value);
     void SendRange();
     void SendIncrement();
     bool Accepts(const QWidget* buddy) const;

@@ -271,6 +271,17 @@ TEST_F(UpDownTest, StepsWriteTheBuddyWithoutItsChangeStep)
     EXPECT_EQ(edit->Value(), 0);
 }
 
+TEST_F(UpDownTest, RebuildingInsideAStepIsSafe)
+{
+    StartAt(5);
+    upDown->OnChanging = [this](QObject*, bool&) { upDown->SetWrap(!upDown->Wrap()); };
+    ClickArrow(true);
+    ClickArrow(true);
+    EXPECT_EQ(upDown->Position(), 5);
+    EXPECT_EQ(edit->Text(), QStringLiteral("5"));
+    EXPECT_EQ(edit->geometry(), QRect(96, 63, 37, 21));
+}
+
 TEST_F(UpDownTest, DestroyedBuddyIsForgotten)
 {
     delete edit;
