@@ -24,10 +24,17 @@ TLabel3D* AddLabel(QWidget* parent, const QString& caption, QRect geometry)
     return label;
 }
 
-void Save(QWidget& window, const QString& folder, const char* name)
+void ShowWindow(QWidget& window)
 {
     window.show();
-    QTest::qWaitForWindowExposed(&window);
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window))
+        qWarning("window not shown");
+}
+
+void Save(QWidget& window, const QString& folder, const char* name)
+{
+    ShowWindow(window);
     QCoreApplication::processEvents();
     window.grab().save(folder + QLatin1Char('/') + QLatin1String(name));
 }
@@ -120,9 +127,7 @@ void Edits(const QString& folder)
     auto* focused = new TIntEdit(&window);
     focused->setGeometry(142, 64, 59, 21);
     focused->SetValue(360);
-    window.show();
-    window.activateWindow();
-    QTest::qWaitForWindowActive(&window);
+    ShowWindow(window);
     focused->setFocus(Qt::TabFocusReason);
     Save(window, folder, "controls-edits.png");
 }
@@ -156,8 +161,7 @@ void UpDowns(const QString& folder)
     disabled->setEnabled(false);
     auto* pressed = new TUpDownEx(&window);
     pressed->setGeometry(100, 50, 16, 24);
-    window.show();
-    QTest::qWaitForWindowExposed(&window);
+    ShowWindow(window);
     QWidget* arrows = pressed->findChild<UpDownControl*>();
     QTest::mousePress(arrows, Qt::LeftButton, {}, QPoint(8, 4));
     Save(window, folder, "controls-updown.png");
