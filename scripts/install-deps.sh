@@ -11,6 +11,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   xvfb xauth xdotool trayer x11-apps imagemagick libjpeg-turbo-progs
   dbus dbus-bin fonts-dejavu-core hyperfine time bc
+  # wallpaper tests: the desktops' settings schemas and the XFCE settings daemon
+  gsettings-desktop-schemas cinnamon-desktop-data mate-desktop-common xfconf
 )
 
 missing=()
