@@ -50,6 +50,13 @@ Qt::Alignment QtAlignment(TAlignment alignment)
     }
 }
 
+// Entry and exit are moves of the focus between the controls of a window; a
+// context menu or another window taking the focus for a while is neither.
+bool MovesBetweenControls(Qt::FocusReason reason)
+{
+    return reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason;
+}
+
 int DigitValue(QChar c, int base)
 {
     const char16_t u = c.unicode();
@@ -206,8 +213,7 @@ void TCustomEdit::PassKeyOn(QKeyEvent* event, QChar typed, QChar key)
 void TCustomEdit::focusInEvent(QFocusEvent* event)
 {
     QLineEdit::focusInEvent(event);
-    // A context menu closing gives the focus back; that is no entry.
-    if (event->reason() == Qt::PopupFocusReason)
+    if (!MovesBetweenControls(event->reason()))
         return;
     if (FAutoSelect)
         selectAll();
@@ -218,7 +224,7 @@ void TCustomEdit::focusInEvent(QFocusEvent* event)
 void TCustomEdit::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
-    if (event->reason() != Qt::PopupFocusReason)
+    if (MovesBetweenControls(event->reason()))
         DoExit();
 }
 

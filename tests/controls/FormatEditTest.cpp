@@ -3,6 +3,7 @@
 
 #include "FormatEdit.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDialog>
@@ -226,6 +227,25 @@ TEST(IntEdit, LeavingShowsTheLastValidValue)
     EXPECT_FALSE(edit.hasFocus());
     EXPECT_EQ(events, (QStringList{QStringLiteral("change:"), QStringLiteral("change:25"), QStringLiteral("exit:25")}));
     EXPECT_EQ(edit.Text(), QStringLiteral("25"));
+}
+
+TEST(IntEdit, AnotherWindowTakingTheFocusIsNoExit)
+{
+    BeepCounter beeps;
+    TIntEdit edit;
+    edit.SetText(QStringLiteral("abc"));
+    int exits = 0;
+    edit.OnExit = [&](QObject*) { ++exits; };
+    QFocusEvent deactivated(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(&edit, &deactivated);
+    QFocusEvent menu(QEvent::FocusOut, Qt::PopupFocusReason);
+    QApplication::sendEvent(&edit, &menu);
+    EXPECT_EQ(edit.Text(), QStringLiteral("abc"));
+    EXPECT_EQ(exits, 0);
+    QFocusEvent tabbed(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(&edit, &tabbed);
+    EXPECT_EQ(edit.Text(), QStringLiteral("0"));
+    EXPECT_EQ(exits, 1);
 }
 
 TEST(IntEdit, PastedTextIsJudgedOnceAndShownInDecimalOnLeaving)
