@@ -4,7 +4,7 @@
 
 #include <cerrno>
 #include <charconv>
-#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
 #include <string_view>
