@@ -13,9 +13,9 @@ TCustomUpDownEx::TCustomUpDownEx(QWidget* parent)
     : QWidget(parent)
 {
     setFocusPolicy(Qt::TabFocus);
+    // As wide as a vertical scroll bar, one and a half of its arrows high (an arrow is as high as the bar is wide).
     const int scrollWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-    const int arrowHeight = scrollWidth;
-    resize(scrollWidth, arrowHeight + arrowHeight / 2);
+    resize(scrollWidth, scrollWidth + scrollWidth / 2);
 }
 
 LRESULT TCustomUpDownEx::Perform(quint32 message, WPARAM wParam, LPARAM lParam)
@@ -46,11 +46,9 @@ void TCustomUpDownEx::HandleNeeded()
 
 void TCustomUpDownEx::CreateWnd()
 {
-    const int width = this->width();
     FHandle = new UpDownControl(this, CreateParams(), *this);
     FHandle->show();
     setFocusProxy(FHandle);
-    resize(width, height());
     if (FAssociate) {
         AttachWithCompensation(FAssociate);
         Perform(UDM_SETBUDDY, WPARAM(FAssociate), 0);

@@ -4,6 +4,7 @@
 #include "FormatEdit.h"
 #include "UpDownEx.h"
 
+#include <QApplication>
 #include <QLocale>
 #include <QPointer>
 #include <QTest>
@@ -197,6 +198,17 @@ TEST_F(UpDownTest, ArrowKeysInTheBuddyStep)
     events.clear();
     QTest::keyClick(edit, Qt::Key_Up);
     EXPECT_TRUE(events.isEmpty());
+}
+
+TEST_F(UpDownTest, ArrowKeysOnTheFocusedUpDownStep)
+{
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    upDown->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(upDown->hasFocus());
+    StartAt(5);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(events, (QStringList{"changing", "click:down:4", "change:4"}));
 }
 
 TEST_F(UpDownTest, DoubleClickMakesTwoSteps)
