@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing Kelvanor need.
 # Idempotent: does nothing but a quick check when everything is there.
+#   --bench  also the peer tools that bench/render.sh compares with
 set -euo pipefail
 
 packages=(
@@ -14,6 +15,9 @@ packages=(
   # wallpaper tests: the desktops' settings schemas and the XFCE settings daemon
   gsettings-desktop-schemas cinnamon-desktop-data mate-desktop-common xfconf
 )
+if [ "${1:-}" = "--bench" ]; then
+  packages+=(graphicsmagick libvips-tools python3-pil)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
