@@ -1,6 +1,5 @@
 #include "Label3D.h"
 
-#include <QApplication>
 #include <QFontMetrics>
 #include <QKeySequence>
 #include <QPainter>

@@ -42,10 +42,7 @@ class LabelTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        QPalette palette = TestPalette();
-        palette.setColor(QPalette::WindowText, kText);
-        label.setPalette(palette);
-        // clWindowFrame maps to the palette's window text; give the frame its own colour only where needed.
+        label.setPalette(TestPalette());
         label.SetTextAntialiased(false);
         label.SetAutoSize(false);
         label.setGeometry(0, 0, 60, 30);
@@ -91,6 +88,7 @@ struct BorderCase {
 
 TEST_F(LabelTest, BorderRingsHaveTheirColoursAndCorners)
 {
+    // clWindowFrame is the palette's window text.
     QPalette palette = label.palette();
     palette.setColor(QPalette::WindowText, kFrame);
     label.setPalette(palette);
