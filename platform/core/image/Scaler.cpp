@@ -64,37 +64,25 @@ AxisPlan planAxis(int src, int dst)
     return plan;
 }
 
+// sum += weight * pixels, or sum = weight * pixels for the first row of a sum.
 KELVANOR_VECTOR_CLONES
-void addRow(std::uint32_t* sum, const std::uint8_t* pixels, std::size_t count)
+void accumulateRow(float* sum, const std::uint8_t* pixels, float weight, std::size_t count, bool first)
 {
-    for (std::size_t k = 0; k < count; ++k)
-        sum[k] += pixels[k];
-}
-
-KELVANOR_VECTOR_CLONES
-void addWeightedRow(float* sum, const std::uint8_t* pixels, float weight, std::size_t count)
-{
-    for (std::size_t k = 0; k < count; ++k)
-        sum[k] += weight * float(pixels[k]);
-}
-
-// vertical = fullWeight * full + partial; both sums start again from 0.
-KELVANOR_VECTOR_CLONES
-void finishSums(float* vertical, std::uint32_t* full, float* partial, float fullWeight, std::size_t count)
-{
-    for (std::size_t k = 0; k < count; ++k) {
-        vertical[k] = fullWeight * float(std::int32_t(full[k])) + partial[k];
-        full[k] = 0;
-        partial[k] = 0.0f;
+    if (first) {
+        for (std::size_t k = 0; k < count; ++k)
+            sum[k] = weight * float(pixels[k]);
+    } else {
+        for (std::size_t k = 0; k < count; ++k)
+            sum[k] += weight * float(pixels[k]);
     }
 }
 
-// Rows are summed vertically at source width first: a plain add for each row
-// that lies wholly under the current target row, an overlap-weighted add for
-// the rows it cuts. Each finished target row is then reduced horizontally once.
-// All vertical sums stay below 2^24 (at most srcHeight * 255), so they are
-// exact in float too; the horizontal pass weighs them with the column overlaps
-// divided by the whole area and rounds to nearest.
+// Rows are summed vertically at source width first, each weighted by how much
+// of it lies under the current target row; each finished target row is then
+// reduced horizontally once. The vertical sums are whole numbers below 2^24
+// (at most srcHeight * 255), so float holds them exactly; the horizontal pass
+// weighs them with the column overlaps divided by the whole area and rounds
+// to nearest.
 // Feeding rows bottom-up is the mirror image of the same geometry, so the same
 // walk serves both orders and only the output row index flips.
 class AreaScaler : public RowScaler {
@@ -102,8 +90,7 @@ public:
     AreaScaler(const SourceRows& source, RowSink& target, int targetWidth, int targetHeight)
         : m_srcHeight(source.height), m_targetHeight(targetHeight), m_order(source.order), m_target(target),
           m_columns(planAxis(source.width, targetWidth)), m_values(std::size_t(source.width) * 3),
-          m_full(m_values), m_partial(m_values),
-          m_vertical(m_values + std::size_t(m_columns.taps + 1) * 3, 0.0f), // taps may reach past the edge
+          m_sums(m_values + std::size_t(m_columns.taps + 1) * 3, 0.0f), // taps may reach past the edge
           m_out(std::size_t(targetWidth) * 3)
     {
         const double area = double(source.width) * double(source.height);
@@ -121,10 +108,8 @@ public:
             const long long targetBegin = m_next * m_srcHeight;
             const long long targetEnd = targetBegin + m_srcHeight;
             const long long overlap = std::min(end, targetEnd) - std::max(begin, targetBegin);
-            if (overlap == m_targetHeight)
-                addRow(m_full.data(), pixels, m_values);
-            else
-                addWeightedRow(m_partial.data(), pixels, float(overlap), m_values);
+            accumulateRow(m_sums.data(), pixels, float(overlap), m_values, m_fresh);
+            m_fresh = false;
             if (targetEnd > end)
                 return;
             emitRow();
@@ -136,8 +121,8 @@ public:
 private:
     void emitRow()
     {
-        finishSums(m_vertical.data(), m_full.data(), m_partial.data(), float(m_targetHeight), m_values);
         reduceColumns();
+        m_fresh = true;
         const int y = m_order == RowOrder::TopDown ? m_next : m_targetHeight - 1 - m_next;
         m_target.putRow(y, m_out.data());
         ++m_next;
@@ -167,7 +152,7 @@ private:
         const float* w = m_weights.data();
         std::uint8_t* out = m_out.data();
         for (int first : m_columns.first) {
-            const float* v = m_vertical.data() + std::size_t(first) * 3;
+            const float* v = m_sums.data() + std::size_t(first) * 3;
 #ifdef KELVANOR_SSE2
             // Four lanes at once: B, G, R and the next pixel's blue (or padding
             // at the end), which is dropped.
@@ -200,12 +185,11 @@ private:
     const std::size_t m_values;    // bytes of a source row
     // Column overlaps divided by the whole area, each four times for the lanes.
     std::vector<float, AlignedAllocator<float>> m_weights;
-    std::vector<std::uint32_t> m_full; // plain sums of the rows wholly under the current target row
-    std::vector<float> m_partial;  // overlap-weighted sums of the rows it cuts
-    std::vector<float> m_vertical; // the finished vertical sums of the target row
+    std::vector<float> m_sums; // the vertical sums of the current target row
     std::vector<std::uint8_t> m_out;
     long long m_row = 0; // source rows taken so far
     int m_next = 0;      // the target row being summed, counted in feeding order
+    bool m_fresh = true; // no row added to the sums yet
 };
 
 // The source pixel under the centre of target pixel j.

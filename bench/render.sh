@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# Renders real photographs to 1920 x 1080 with kelvanor-render and, in the same
+# run and in alternating rounds, with peer tools; prints the median time
+# (hyperfine) and the peak memory (/usr/bin/time -v) of each.
+#   bench/render.sh [PHOTO_FOLDER]     (default: ../shared/testdata/photos)
+# Environment: KELVANOR_RENDER (the tool; default build/kelvanor-render, built
+# when missing), ROUNDS (default 5), RUNS per round (default 3).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+photos=$(cd "${1:-$root/../shared/testdata/photos}" && pwd)
+rounds=${ROUNDS:-5}
+runs=${RUNS:-3}
+width=1920
+height=1080
+
+"$root/scripts/install-deps.sh" --bench >/dev/null
+
+render=${KELVANOR_RENDER:-$root/build/kelvanor-render}
+if [ -z "${KELVANOR_RENDER:-}" ] && [ ! -x "$render" ]; then
+  cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$root/build" --target kelvanor-render >/dev/null
+fi
+# ImageMagick's own convert, whatever else is first on the PATH.
+magick=/usr/bin/convert
+[ -x "$magick" ] || magick=$(command -v convert)
+python=/usr/bin/python3
+[ -x "$python" ] || python=$(command -v python3)
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The inputs: the photographs as they are, a baseline copy of a progressive one
+# (same pixels), and a 12-megapixel 24-bit BMP.
+inputs=()
+for f in "$photos"/*.jpg; do inputs+=("$f"); done
+progressive=$photos/seeding_by_Clements_Engelhardt.jpg
+if [ -f "$progressive" ]; then
+  jpegtran -copy all -outfile "$work/seeding-baseline.jpg" "$progressive"
+  inputs+=("$work/seeding-baseline.jpg")
+fi
+if [ -f "$photos/sunset_by_Aitzol_Berasategi.jpg" ]; then
+  "$magick" "$photos/sunset_by_Aitzol_Berasategi.jpg" -type TrueColor "BMP3:$work/sunset.bmp"
+  inputs+=("$work/sunset.bmp")
+fi
+
+# name|command, with IN for the input file and OUT for an output file.
+tools=(
+  "kelvanor-render|$render IN OUT.bmp $width $height"
+  "djpeg -ppm (limit)|djpeg -ppm -outfile /dev/null IN"
+  "djpeg -bmp|djpeg -bmp -outfile OUT.bmp IN"
+  "ImageMagick Box|$magick IN -filter Box -resize ${width}x${height}! BMP3:OUT.bmp"
+  "GraphicsMagick Box|gm convert IN -filter Box -resize ${width}x${height}! BMP3:OUT.bmp"
+  "vips thumbnail|vips thumbnail IN OUT.ppm $width --height $height --size force"
+  "Pillow BOX|$python -c \"import sys; from PIL import Image; Image.open(sys.argv[1]).convert('RGB').resize(($width, $height), Image.BOX).save(sys.argv[2])\" IN OUT.bmp"
+)
+
+results=$work/results.tsv
+: > "$results"
+for input in "${inputs[@]}"; do
+  name=$(basename "$input")
+  for round in $(seq "$rounds"); do
+    for t in "${!tools[@]}"; do
+      label=${tools[$t]%%|*}
+      command=${tools[$t]#*|}
+      case "$name" in *.bmp) case "$label" in djpeg*) continue ;; esac ;; esac
+      command=${command//IN/\"$input\"}
+      command=${command//OUT/\"$work/out$t\"}
+      json=$work/time-$t.json
+      hyperfine -N -w 1 -r "$runs" --export-json "$json" "$command" >/dev/null 2>&1 \
+        || hyperfine -w 1 -r "$runs" --export-json "$json" "$command" >/dev/null
+      "$python" -c 'import json, sys; [print(sys.argv[2], sys.argv[3], sys.argv[4], t, sep="\t") for t in json.load(open(sys.argv[1]))["results"][0]["times"]]' \
+        "$json" "$name" "$t" time >> "$results"
+      if [ "$round" = 1 ]; then
+        rss=$(eval /usr/bin/time -v "$command" 2>&1 >/dev/null | awk -F': ' '/Maximum resident set size/ {print $2}')
+        printf '%s\t%s\trss\t%s\n' "$name" "$t" "$rss" >> "$results"
+      fi
+    done
+  done
+done
+
+labels=$(printf '%s\n' "${tools[@]}" | cut -d'|' -f1)
+"$python" - "$results" "$labels" <<'PY'
+import statistics, sys
+rows = [line.rstrip("\n").split("\t") for line in open(sys.argv[1])]
+labels = sys.argv[2].split("\n")
+times, rss = {}, {}
+for name, tool, kind, value in rows:
+    if kind == "time":
+        times.setdefault((name, int(tool)), []).append(float(value) * 1000)
+    else:
+        rss[(name, int(tool))] = int(value) / 1024
+names = list(dict.fromkeys(name for name, _, _, _ in rows))
+print(f"{'input':38} {'tool':20} {'median ms':>10} {'runs':>5} {'peak MiB':>9} {'x djpeg -ppm':>13}")
+for name in names:
+    limit = statistics.median(times[(name, 1)]) if (name, 1) in times else None
+    for tool, label in enumerate(labels):
+        if (name, tool) not in times:
+            continue
+        median = statistics.median(times[(name, tool)])
+        ratio = f"{median / limit:13.2f}" if limit else f"{'':13}"
+        print(f"{name:38} {label:20} {median:10.1f} {len(times[(name, tool)]):5d} {rss[(name, tool)]:9.1f} {ratio}")
+    print()
+PY

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Builds the fuzzers of the BMP reader and the JPEG decoder with clang and
+# libFuzzer (plus AddressSanitizer and UndefinedBehaviorSanitizer) into
+# build-fuzz/, then runs each for the given number of seconds (default 60),
+# starting from the seeds and keeping what it finds in build-fuzz/corpus-*.
+# Crashes are written to build-fuzz/ as crash-* files, and the script fails.
+#   tests/fuzz/run.sh [SECONDS] [bmp|jpeg ...]
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+seconds=${1:-60}
+shift || true
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(bmp jpeg)
+
+out=$root/build-fuzz
+mkdir -p "$out"
+flags=(-std=c++20 -O1 -g -fno-omit-frame-pointer -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -fPIC)
+includes=(-I"$root/platform/core" $(pkg-config --cflags Qt6Core))
+libs=($(pkg-config --libs Qt6Core) -ljpeg)
+sources=("$root"/platform/core/image/*.cpp "$root/platform/core/Error.cpp")
+
+status=0
+for target in "${targets[@]}"; do
+  echo "== building fuzz_$target"
+  clang++ "${flags[@]}" "${includes[@]}" "$here/fuzz_$target.cpp" "${sources[@]}" "${libs[@]}" -o "$out/fuzz_$target"
+  corpus=$out/corpus-$target
+  mkdir -p "$corpus"
+  echo "== running fuzz_$target for $seconds s"
+  (cd "$out" && ASAN_OPTIONS=detect_leaks=1 "./fuzz_$target" -max_total_time="$seconds" -timeout=20 \
+      -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 "$corpus" "$here/seeds/$target") || status=1
+done
+exit $status

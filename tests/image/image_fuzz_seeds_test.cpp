@@ -1,0 +1,58 @@
+// Replays the fuzzers' seeds (valid files of every kind: they must render) and
+// the inputs the fuzzers once tripped over (they must fail cleanly or render).
+
+#include "ImageTestSupport.h"
+#include "image/Render.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+namespace kelvanor::test {
+namespace {
+
+std::vector<std::string> filesIn(const std::string& folder)
+{
+    std::vector<std::string> paths;
+    for (const QString& name : QDir(QString::fromStdString(folder)).entryList(QDir::Files, QDir::Name))
+        paths.push_back(folder + "/" + name.toStdString());
+    return paths;
+}
+
+void render(const std::string& path, const std::string& out)
+{
+    if (path.ends_with(".bmp")) {
+        renderBmp(path, out, 13, 7, Stretch::Halftone);
+        renderBmp(path, out, 13, 7, Stretch::Plain);
+    } else if (const auto picture = JpegPicture::open(path)) {
+        picture->renderTo(out, 13, 7);
+    } else {
+        throw Error("no JPEG header");
+    }
+}
+
+TEST(FuzzSeeds, EverySeedRenders)
+{
+    TempFolder dir;
+    const auto seeds = filesIn(KELVANOR_FUZZ_DIR "/seeds/bmp");
+    const auto jpegs = filesIn(KELVANOR_FUZZ_DIR "/seeds/jpeg");
+    ASSERT_FALSE(seeds.empty());
+    ASSERT_FALSE(jpegs.empty());
+    for (const auto& list : {seeds, jpegs})
+        for (const std::string& path : list)
+            EXPECT_NO_THROW(render(path, dir.path("out.bmp"))) << path;
+}
+
+TEST(FuzzSeeds, FormerFindingsFailCleanly)
+{
+    TempFolder dir;
+    for (const std::string& path : filesIn(KELVANOR_FUZZ_DIR "/findings")) {
+        try {
+            render(path, dir.path("out.bmp"));
+        } catch (const Error&) {
+        }
+    }
+}
+
+} // namespace
+} // namespace kelvanor::test
