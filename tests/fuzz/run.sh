@@ -16,8 +16,8 @@ targets=("$@")
 out=$root/build-fuzz
 mkdir -p "$out"
 flags=(-std=c++20 -O1 -g -fno-omit-frame-pointer -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -fPIC)
-includes=(-I"$root/platform/core" $(pkg-config --cflags Qt6Core))
-libs=($(pkg-config --libs Qt6Core) -ljpeg)
+includes=(-I"$root/platform/core")
+libs=(-ljpeg)
 sources=("$root"/platform/core/image/*.cpp "$root/platform/core/Error.cpp")
 
 status=0

@@ -23,13 +23,13 @@ std::uint32_t le32(const std::uint8_t* p) { return le16(p) | le16(p + 2) << 16; 
 // Reads a file forward in big chunks, one byte at a time for the run-length decoder.
 class ByteStream {
 public:
-    explicit ByteStream(QFile& file) : m_file(file), m_buffer(64 * 1024) {}
+    explicit ByteStream(InputFile& file) : m_file(file), m_buffer(64 * 1024) {}
 
     // The next byte, or -1 at the end of the file.
     int next()
     {
         if (m_pos == m_end) {
-            const qint64 got = m_file.read(reinterpret_cast<char*>(m_buffer.data()), qint64(m_buffer.size()));
+            const std::int64_t got = m_file.read(m_buffer.data(), std::int64_t(m_buffer.size()));
             if (got <= 0)
                 return -1;
             m_pos = 0;
@@ -48,7 +48,7 @@ public:
     }
 
 private:
-    QFile& m_file;
+    InputFile& m_file;
     std::vector<std::uint8_t> m_buffer;
     std::size_t m_pos = 0;
     std::size_t m_end = 0;
@@ -57,9 +57,9 @@ private:
 } // namespace
 
 BmpReader::BmpReader(const std::string& path)
-    : m_path(path), m_file(QFile::decodeName(QByteArray::fromStdString(path)))
+    : m_path(path), m_file(path)
 {
-    if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    if (!m_file.isOpen())
         throw fileOpenError(path);
     readHeaders();
 }
@@ -67,9 +67,9 @@ BmpReader::BmpReader(const std::string& path)
 void BmpReader::readHeaders()
 {
     m_fileSize = m_file.size();
-    std::vector<std::uint8_t> prefix(std::size_t(std::min<qint64>(m_fileSize, qint64(kHeaderPrefix))));
+    std::vector<std::uint8_t> prefix(std::size_t(std::min<std::int64_t>(m_fileSize, std::int64_t(kHeaderPrefix))));
     if (prefix.size() < kFileHeaderSize + 12
-        || m_file.read(reinterpret_cast<char*>(prefix.data()), qint64(prefix.size())) != qint64(prefix.size())
+        || m_file.read(prefix.data(), std::int64_t(prefix.size())) != std::int64_t(prefix.size())
         || prefix[0] != 'B' || prefix[1] != 'M')
         throw invalidBitmapError();
 
@@ -145,7 +145,7 @@ void BmpReader::readHeaders()
     }
 
     const std::uint32_t dataOffset = le32(prefix.data() + 10);
-    m_dataOffset = dataOffset == 0 ? qint64(paletteOffset) : qint64(dataOffset);
+    m_dataOffset = dataOffset == 0 ? std::int64_t(paletteOffset) : std::int64_t(dataOffset);
     if (m_dataOffset > m_fileSize)
         throw invalidBitmapError();
 }
@@ -191,15 +191,15 @@ void BmpReader::readRows(RowScaler& scaler)
 void BmpReader::readUncompressed(RowScaler& scaler)
 {
     const std::size_t stride = ((std::size_t(m_width) * std::size_t(m_bitCount) + 31) / 32) * 4;
-    if (m_dataOffset + qint64(stride) * m_height > m_fileSize)
+    if (m_dataOffset + std::int64_t(stride) * m_height > m_fileSize)
         throw invalidBitmapError(); // the header claims more pixels than the file holds
     const int chunkRows = int(std::clamp<std::size_t>(kChunkBytes / stride, 1, std::size_t(m_height)));
     std::vector<std::uint8_t> chunk(stride * std::size_t(chunkRows));
     std::vector<std::uint8_t> converted(std::size_t(m_width) * 3);
     for (int done = 0; done < m_height;) {
         const int rows = std::min(chunkRows, m_height - done);
-        const qint64 bytes = qint64(stride) * rows;
-        if (m_file.read(reinterpret_cast<char*>(chunk.data()), bytes) != bytes)
+        const std::int64_t bytes = std::int64_t(stride) * rows;
+        if (m_file.read(chunk.data(), bytes) != bytes)
             throw invalidBitmapError();
         for (int r = 0; r < rows; ++r) {
             const std::uint8_t* row = chunk.data() + std::size_t(r) * stride;

@@ -4,9 +4,8 @@
 // and bit fields; bottom-up and top-down rows. Rows are streamed, converted to
 // 24-bit BGR, into a scaler; the picture is never held whole.
 
+#include "Files.h"
 #include "Scaler.h"
-
-#include <QFile>
 
 #include <array>
 #include <cstdint>
@@ -47,8 +46,8 @@ private:
     std::uint8_t channelValue(const Channel& channel, std::uint32_t pixel) const;
 
     std::string m_path;
-    QFile m_file;
-    qint64 m_fileSize = 0;
+    InputFile m_file;
+    std::int64_t m_fileSize = 0;
     int m_width = 0;
     int m_height = 0;
     bool m_topDown = false;
@@ -57,7 +56,7 @@ private:
     bool m_masked = false; // 16 and 32 bits: pixels are split by the channel masks
     std::array<Channel, 3> m_channels{}; // blue, green, red
     std::array<std::uint8_t, 256 * 3> m_palette{}; // BGR; unused entries stay black
-    qint64 m_dataOffset = 0;
+    std::int64_t m_dataOffset = 0;
 };
 
 } // namespace kelvanor

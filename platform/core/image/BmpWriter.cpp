@@ -4,8 +4,6 @@
 #include "Error.h"
 #include "PictureSize.h"
 
-#include <QFile>
-
 #include <algorithm>
 #include <array>
 
@@ -43,16 +41,14 @@ std::array<std::uint8_t, BmpFileWriter::kHeaderSize> bmpHeader(int width, int he
 } // namespace
 
 BmpFileWriter::BmpFileWriter(const std::string& path, int width, int height)
-    : m_path(path), m_file(QFile::decodeName(QByteArray::fromStdString(path))), m_width(width), m_height(height),
+    : m_path(path), m_file((checkTargetSize(path, width, height), path)), // no temporary file for a wrong size
+      m_width(width), m_height(height),
       m_stride(rowStride(width))
 {
-    checkTargetSize(path, width, height);
     m_bandRows = int(std::clamp<std::size_t>(kBandBytes / m_stride, 1, std::size_t(height)));
     m_band.assign(m_stride * std::size_t(m_bandRows), 0);
-    if (!m_file.open(QIODevice::WriteOnly))
-        throw fileCreateError(m_path);
     const auto header = bmpHeader(width, height, m_stride);
-    writeAt(0, header.data(), header.size());
+    m_file.writeAt(0, header.data(), header.size());
 }
 
 void BmpFileWriter::putRow(int y, const std::uint8_t* bgr)
@@ -72,22 +68,15 @@ void BmpFileWriter::flushBand()
     if (m_filledLow < 0)
         return;
     const std::size_t rows = std::size_t(m_filledHigh - m_filledLow + 1);
-    writeAt(kHeaderSize + qint64(m_filledLow) * qint64(m_stride),
-            m_band.data() + std::size_t(m_filledLow - m_bandStart) * m_stride, rows * m_stride);
+    m_file.writeAt(kHeaderSize + std::int64_t(m_filledLow) * std::int64_t(m_stride),
+                   m_band.data() + std::size_t(m_filledLow - m_bandStart) * m_stride, rows * m_stride);
     m_filledLow = m_filledHigh = -1;
-}
-
-void BmpFileWriter::writeAt(qint64 offset, const std::uint8_t* data, std::size_t size)
-{
-    if (!m_file.seek(offset) || m_file.write(reinterpret_cast<const char*>(data), qint64(size)) != qint64(size))
-        throw fileCreateError(m_path);
 }
 
 void BmpFileWriter::commit()
 {
     flushBand();
-    if (m_file.size() != kHeaderSize + qint64(m_stride) * m_height || !m_file.commit())
-        throw fileCreateError(m_path);
+    m_file.commit();
 }
 
 void writeBmp(const std::string& path, const Bitmap24& bitmap)

@@ -4,9 +4,8 @@
 // rows come, through a temporary file in the target's folder that commit()
 // renames over the target. Without commit() the target stays as it was.
 
+#include "Files.h"
 #include "RowSink.h"
-
-#include <QSaveFile>
 
 #include <cstdint>
 #include <string>
@@ -30,10 +29,9 @@ public:
 
 private:
     void flushBand();
-    void writeAt(qint64 offset, const std::uint8_t* data, std::size_t size);
 
     std::string m_path;
-    QSaveFile m_file;
+    AtomicOutputFile m_file;
     int m_width;
     int m_height;
     std::size_t m_stride;

@@ -4,11 +4,10 @@
 // error number becomes a kelvanor::Error there.
 
 #include "BmpWriter.h"
+#include "Files.h"
 #include "PictureSize.h"
 #include "Render.h"
 #include "Scaler.h"
-
-#include <QFile>
 
 #include <csetjmp>
 #include <cstdio> // jpeglib.h needs FILE
@@ -45,7 +44,7 @@ void noOutput(j_common_ptr) {}
 
 struct FileSource {
     jpeg_source_mgr pub;
-    QFile* file;
+    InputFile* file;
     std::vector<JOCTET>* buffer;
 };
 
@@ -55,7 +54,7 @@ void termSource(j_decompress_ptr) {}
 boolean fillInputBuffer(j_decompress_ptr cinfo)
 {
     auto* src = reinterpret_cast<FileSource*>(cinfo->src);
-    const qint64 got = src->file->read(reinterpret_cast<char*>(src->buffer->data()), qint64(src->buffer->size()));
+    const std::int64_t got = src->file->read(src->buffer->data(), std::int64_t(src->buffer->size()));
     if (got <= 0) {
         WARNMS(cinfo, JWRN_JPEG_EOF); // does not return
     }
@@ -97,7 +96,7 @@ void cmykToBgr(const JSAMPLE* in, std::uint8_t* out, int width, bool inverted)
 class JpegFile : public JpegPicture {
 public:
     explicit JpegFile(const std::string& path)
-        : m_path(path), m_file(QFile::decodeName(QByteArray::fromStdString(path))), m_buffer(kReadBufferBytes)
+        : m_path(path), m_file(path), m_buffer(kReadBufferBytes)
     {
         m_cinfo.err = jpeg_std_error(&m_errors.pub);
         m_errors.pub.error_exit = jumpOnError;
@@ -121,7 +120,7 @@ public:
 
     bool openAndReadHeader()
     {
-        return m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) && readHeader();
+        return m_file.isOpen() && readHeader();
     }
 
     int width() const override { return int(m_cinfo.image_width); }
@@ -181,7 +180,7 @@ private:
     }
 
     std::string m_path;
-    QFile m_file;
+    InputFile m_file;
     std::vector<JOCTET> m_buffer;
     ErrorManager m_errors;
     FileSource m_source;

@@ -1,0 +1,52 @@
+#pragma once
+// File access of the picture code: paths are byte strings (UTF-8), a picture
+// is read in big blocks, and an output file appears under its name only when
+// it is complete.
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace kelvanor {
+
+// A path given as UTF-8 bytes, also where the system's own encoding differs.
+std::filesystem::path filePath(const std::string& utf8);
+
+class InputFile {
+public:
+    explicit InputFile(const std::string& path);
+
+    bool isOpen() const { return m_stream.is_open(); }
+    std::int64_t size() const { return m_size; }
+    bool seek(std::int64_t offset);
+    // Reads up to size bytes; fewer only at the end of the file. -1 on a read error.
+    std::int64_t read(void* data, std::int64_t size);
+
+private:
+    std::ifstream m_stream;
+    std::int64_t m_size = -1;
+};
+
+// Writes to a temporary file beside the target ("<name>.<random>.tmp", no
+// picture name) and renames it over the target on commit. Destroyed without
+// a commit, it removes the temporary file and the target stays as it was.
+// Every failure throws fileCreateError(path).
+class AtomicOutputFile {
+public:
+    explicit AtomicOutputFile(const std::string& path);
+    ~AtomicOutputFile();
+    AtomicOutputFile(const AtomicOutputFile&) = delete;
+    AtomicOutputFile& operator=(const AtomicOutputFile&) = delete;
+
+    void writeAt(std::int64_t offset, const void* data, std::size_t size);
+    void commit();
+
+private:
+    std::string m_path;
+    std::filesystem::path m_temporary;
+    std::ofstream m_stream;
+    bool m_committed = false;
+};
+
+} // namespace kelvanor
