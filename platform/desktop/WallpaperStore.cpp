@@ -3,15 +3,20 @@
 #include "Error.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QSaveFile>
 
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
-#include <pwd.h>
 #include <system_error>
+#include <vector>
+
+#ifndef _WIN32
+#include <pwd.h>
 #include <unistd.h>
+#endif
 
 namespace kelvanor {
 namespace fs = std::filesystem;
@@ -46,9 +51,21 @@ std::string homeFolder()
 {
     if (const char* home = std::getenv("HOME"); home && *home)
         return home;
+#ifndef _WIN32
     if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir)
         return entry->pw_dir;
-    return "/tmp";
+#endif
+    return QDir::homePath().toStdString();
+}
+
+// The names in the folder; what cannot be read is left out.
+std::vector<std::string> namesIn(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        names.push_back(it->path().filename().string());
+    return names;
 }
 
 // Copies under a temporary name first, so that no half-written picture ever
@@ -94,8 +111,8 @@ fs::path WallpaperStore::prepare(const fs::path& source)
         throw Error("Der Ordner " + folder_.string() + " kann nicht angelegt werden.");
 
     std::uint64_t next = 1;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder_, error)) {
-        if (const auto number = freshNumber(entry.path().filename().string()); number && *number >= next)
+    for (const std::string& name : namesIn(folder_)) {
+        if (const auto number = freshNumber(name); number && *number >= next)
             next = *number + 1;
     }
     // A name that appeared meanwhile is skipped, never overwritten.
@@ -127,10 +144,9 @@ void WallpaperStore::commit(const fs::path& fresh)
     if (!record.commit())
         return;
 
-    std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder_, error)) {
-        const fs::path& path = entry.path();
-        if (!isOurs(path.filename().string()) || path == fresh || (previous && path == *previous))
+    for (const std::string& name : namesIn(folder_)) {
+        const fs::path path = folder_ / name;
+        if (!isOurs(name) || path == fresh || (previous && path == *previous))
             continue;
         std::error_code ignored;
         fs::remove(path, ignored);
