@@ -77,6 +77,78 @@ void accumulateRow(float* sum, const std::uint8_t* pixels, float weight, std::si
     }
 }
 
+// A row that two target rows share, when shrinking: its first part goes to
+// the current sum, the rest starts the next one, from one pass over it.
+KELVANOR_VECTOR_CLONES
+void splitRow(float* sum, float* next, const std::uint8_t* pixels, float weight, float nextWeight, std::size_t count,
+              bool first)
+{
+    if (first) {
+        for (std::size_t k = 0; k < count; ++k) {
+            const float value = float(pixels[k]);
+            sum[k] = weight * value;
+            next[k] = nextWeight * value;
+        }
+    } else {
+        for (std::size_t k = 0; k < count; ++k) {
+            const float value = float(pixels[k]);
+            sum[k] += weight * value;
+            next[k] = nextWeight * value;
+        }
+    }
+}
+
+// One target row from the vertical sums: the taps of each target pixel,
+// weighted, rounded to nearest.
+template <int FixedTaps>
+inline void reduceRowWith(const float* sums, const AxisPlan& columns, const float* weights, std::uint8_t* out)
+{
+    const int taps = FixedTaps > 0 ? FixedTaps : columns.taps;
+    const float* w = weights;
+    for (int first : columns.first) {
+        const float* v = sums + std::size_t(first) * 3;
+#ifdef KELVANOR_SSE2
+        // Four lanes at once: B, G, R and the next pixel's blue (or padding at
+        // the end), which is dropped.
+        __m128 sum = _mm_set1_ps(0.5f);
+        for (int q = 0; q < taps; ++q, v += 3, w += 4)
+            sum = _mm_add_ps(sum, _mm_mul_ps(_mm_load_ps(w), _mm_loadu_ps(v)));
+        const __m128i rounded = _mm_cvttps_epi32(_mm_min_ps(sum, _mm_set1_ps(255.0f)));
+        alignas(16) std::int32_t lanes[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), rounded);
+        for (int c = 0; c < 3; ++c)
+            out[c] = std::uint8_t(lanes[c]);
+#else
+        float sum[3] = {0.5f, 0.5f, 0.5f};
+        for (int q = 0; q < taps; ++q, v += 3, w += 4) {
+            for (int c = 0; c < 3; ++c)
+                sum[c] += w[0] * v[c];
+        }
+        for (int c = 0; c < 3; ++c)
+            out[c] = std::uint8_t(std::min(sum[c], 255.0f));
+#endif
+        out += 3;
+    }
+}
+
+// Shrinking by up to 6 and any enlarging need at most 8 taps; the loop over
+// them unrolls when their number is known at compile time.
+KELVANOR_VECTOR_CLONES
+void reduceRow(const float* sums, const AxisPlan& columns, const float* weights, std::uint8_t* out)
+{
+    switch (columns.taps) {
+    case 1: return reduceRowWith<1>(sums, columns, weights, out);
+    case 2: return reduceRowWith<2>(sums, columns, weights, out);
+    case 3: return reduceRowWith<3>(sums, columns, weights, out);
+    case 4: return reduceRowWith<4>(sums, columns, weights, out);
+    case 5: return reduceRowWith<5>(sums, columns, weights, out);
+    case 6: return reduceRowWith<6>(sums, columns, weights, out);
+    case 7: return reduceRowWith<7>(sums, columns, weights, out);
+    case 8: return reduceRowWith<8>(sums, columns, weights, out);
+    default: return reduceRowWith<0>(sums, columns, weights, out);
+    }
+}
+
 // Rows are summed vertically at source width first, each weighted by how much
 // of it lies under the current target row; each finished target row is then
 // reduced horizontally once. The vertical sums are whole numbers below 2^24
@@ -88,10 +160,10 @@ void accumulateRow(float* sum, const std::uint8_t* pixels, float weight, std::si
 class AreaScaler : public RowScaler {
 public:
     AreaScaler(const SourceRows& source, RowSink& target, int targetWidth, int targetHeight)
-        : m_srcHeight(source.height), m_targetHeight(targetHeight), m_order(source.order), m_target(target),
+        : m_shrinking(source.height > targetHeight), m_srcHeight(source.height), m_targetHeight(targetHeight), m_order(source.order), m_target(target),
           m_columns(planAxis(source.width, targetWidth)), m_values(std::size_t(source.width) * 3),
           m_sums(m_values + std::size_t(m_columns.taps + 1) * 3, 0.0f), // taps may reach past the edge
-          m_out(std::size_t(targetWidth) * 3)
+          m_nextSums(m_shrinking ? m_sums.size() : 0, 0.0f), m_out(std::size_t(targetWidth) * 3)
     {
         const double area = double(source.width) * double(source.height);
         m_weights.reserve(m_columns.overlaps.size() * 4);
@@ -108,6 +180,14 @@ public:
             const long long targetBegin = m_next * m_srcHeight;
             const long long targetEnd = targetBegin + m_srcHeight;
             const long long overlap = std::min(end, targetEnd) - std::max(begin, targetBegin);
+            if (m_shrinking && targetEnd < end) { // the rest of the row lies wholly under the next target row
+                splitRow(m_sums.data(), m_nextSums.data(), pixels, float(overlap), float(end - targetEnd), m_values,
+                         m_fresh);
+                emitRow();
+                m_sums.swap(m_nextSums);
+                m_fresh = false;
+                return;
+            }
             accumulateRow(m_sums.data(), pixels, float(overlap), m_values, m_fresh);
             m_fresh = false;
             if (targetEnd > end)
@@ -121,62 +201,15 @@ public:
 private:
     void emitRow()
     {
-        reduceColumns();
+        reduceRow(m_sums.data(), m_columns, m_weights.data(), m_out.data());
         m_fresh = true;
         const int y = m_order == RowOrder::TopDown ? m_next : m_targetHeight - 1 - m_next;
         m_target.putRow(y, m_out.data());
         ++m_next;
     }
 
-    // Shrinking by up to 6 and any enlarging need at most 8 taps; the loop over
-    // them unrolls when their number is known at compile time.
-    void reduceColumns()
-    {
-        switch (m_columns.taps) {
-        case 1: return reduceColumns<1>();
-        case 2: return reduceColumns<2>();
-        case 3: return reduceColumns<3>();
-        case 4: return reduceColumns<4>();
-        case 5: return reduceColumns<5>();
-        case 6: return reduceColumns<6>();
-        case 7: return reduceColumns<7>();
-        case 8: return reduceColumns<8>();
-        default: return reduceColumns<0>();
-        }
-    }
-
-    template <int FixedTaps>
-    void reduceColumns()
-    {
-        const int taps = FixedTaps > 0 ? FixedTaps : m_columns.taps;
-        const float* w = m_weights.data();
-        std::uint8_t* out = m_out.data();
-        for (int first : m_columns.first) {
-            const float* v = m_sums.data() + std::size_t(first) * 3;
-#ifdef KELVANOR_SSE2
-            // Four lanes at once: B, G, R and the next pixel's blue (or padding
-            // at the end), which is dropped.
-            __m128 sum = _mm_set1_ps(0.5f);
-            for (int q = 0; q < taps; ++q, v += 3, w += 4)
-                sum = _mm_add_ps(sum, _mm_mul_ps(_mm_load_ps(w), _mm_loadu_ps(v)));
-            const __m128i rounded = _mm_cvttps_epi32(_mm_min_ps(sum, _mm_set1_ps(255.0f)));
-            alignas(16) std::int32_t lanes[4];
-            _mm_store_si128(reinterpret_cast<__m128i*>(lanes), rounded);
-            for (int c = 0; c < 3; ++c)
-                out[c] = std::uint8_t(lanes[c]);
-#else
-            float sum[3] = {0.5f, 0.5f, 0.5f};
-            for (int q = 0; q < taps; ++q, v += 3, w += 4) {
-                for (int c = 0; c < 3; ++c)
-                    sum[c] += w[0] * v[c];
-            }
-            for (int c = 0; c < 3; ++c)
-                out[c] = std::uint8_t(std::min(sum[c], 255.0f));
-#endif
-            out += 3;
-        }
-    }
-
+    // A target row is taller than a source row: a source row lies under at most two.
+    const bool m_shrinking;
     const long long m_srcHeight;
     const int m_targetHeight;
     const RowOrder m_order;
@@ -185,7 +218,8 @@ private:
     const std::size_t m_values;    // bytes of a source row
     // Column overlaps divided by the whole area, each four times for the lanes.
     std::vector<float, AlignedAllocator<float>> m_weights;
-    std::vector<float> m_sums; // the vertical sums of the current target row
+    std::vector<float> m_sums;      // the vertical sums of the current target row
+    std::vector<float> m_nextSums; // those of the next one, when shrinking
     std::vector<std::uint8_t> m_out;
     long long m_row = 0; // source rows taken so far
     int m_next = 0;      // the target row being summed, counted in feeding order
