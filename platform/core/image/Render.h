@@ -26,12 +26,14 @@ public:
     virtual int height() const = 0;
     // Decodes at full size, area-averages onto width x height and writes the BMP.
     // Throws kelvanor::Error: jpegError(code) for damaged data,
-    // fileCreateError(outPath) when the output cannot be written.
+    // fileCreateError(outPath) when the output cannot be written, and the size
+    // errors below. Call it once: the decoder reads the file through once.
     virtual void renderTo(const std::string& outPath, int width, int height) = 0;
 };
 
 // Loads a BMP file, scales it with the given stretch and writes the BMP.
-// Throws fileOpenError(inPath), invalidBitmapError(), fileCreateError(outPath).
+// Throws fileOpenError(inPath), invalidBitmapError(), fileCreateError(outPath)
+// and the size errors below.
 void renderBmp(const std::string& inPath, const std::string& outPath, int width, int height, Stretch stretch);
 
 // Pictures and targets beyond these bounds are refused before anything is
