@@ -4,7 +4,9 @@
 # (hyperfine) and the peak memory (/usr/bin/time -v) of each.
 #   bench/render.sh [PHOTO_FOLDER]     (default: ../shared/testdata/photos)
 # Environment: KELVANOR_RENDER (the tool; default build/kelvanor-render, built
-# when missing), ROUNDS (default 5), RUNS per round (default 3).
+# when missing), ROUNDS (default 5), RUNS per round (default 3), OUT_DIR (where
+# the tools write; default a temporary folder in /tmp: on a disk, replacing a
+# file costs its write-back, which /dev/shm leaves out).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 photos=$(cd "${1:-$root/../shared/testdata/photos}" && pwd)
@@ -27,7 +29,8 @@ python=/usr/bin/python3
 [ -x "$python" ] || python=$(command -v python3)
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+outdir=$(mktemp -d -p "${OUT_DIR:-$work}")
+trap 'rm -rf "$work" "$outdir"' EXIT
 
 # The inputs: the photographs as they are, a baseline copy of a progressive one
 # (same pixels), and a 12-megapixel 24-bit BMP.
@@ -64,7 +67,7 @@ for input in "${inputs[@]}"; do
       command=${tools[$t]#*|}
       case "$name" in *.bmp) case "$label" in djpeg*) continue ;; esac ;; esac
       command=${command//IN/\"$input\"}
-      command=${command//OUT/\"$work/out$t\"}
+      command=${command//OUT/\"$outdir/out$t\"}
       json=$work/time-$t.json
       hyperfine -N -w 1 -r "$runs" --export-json "$json" "$command" >/dev/null 2>&1 \
         || hyperfine -w 1 -r "$runs" --export-json "$json" "$command" >/dev/null
@@ -78,6 +81,7 @@ for input in "${inputs[@]}"; do
   done
 done
 
+echo "outputs written to $(df --output=fstype "$outdir" | tail -1) ($(dirname "$outdir"))"
 labels=$(printf '%s\n' "${tools[@]}" | cut -d'|' -f1)
 "$python" - "$results" "$labels" <<'PY'
 import statistics, sys

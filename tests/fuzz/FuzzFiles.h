@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -19,6 +20,13 @@ inline const std::string& folder()
         if (!mkdtemp(name.data()))
             std::abort();
         return name;
+    }();
+    [[maybe_unused]] static const bool removedAtExit = [] {
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        });
+        return true;
     }();
     return path;
 }
