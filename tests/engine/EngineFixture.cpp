@@ -5,25 +5,6 @@
 
 namespace kelvanor::test {
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void writeFile(const std::string& path, const std::string& content)
-{
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << content;
-}
-
-bool fileExists(const std::string& path)
-{
-    return std::filesystem::exists(path);
-}
-
 void EngineTest::SetUp()
 {
     ASSERT_TRUE(tmp_.isValid());

@@ -2,15 +2,14 @@
 // A wallpaper engine wired to fakes that record what it does to the window,
 // the timer and the desktop, in a temporary program folder.
 
+#include "TestFiles.h"
 #include "WallpaperEngine.h"
 #include "WallpaperInstaller.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -93,10 +92,6 @@ public:
         return outcome;
     }
 };
-
-std::string readFile(const std::string& path);
-void writeFile(const std::string& path, const std::string& content);
-bool fileExists(const std::string& path);
 
 class EngineTest : public ::testing::Test {
 protected:

@@ -1,5 +1,6 @@
 #include "Error.h"
 #include "ProfileFile.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -20,18 +21,8 @@ using namespace std::string_literals;
 
 namespace {
 
-std::string fileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void putFile(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using test::readFile;
+using test::writeFile;
 
 class ProfileFileTest : public ::testing::Test {
 protected:
@@ -87,7 +78,7 @@ struct ReadCase {
 
 TEST_F(ProfileFileTest, ReadsByTheProfileRules)
 {
-    putFile(iniPath(), readingFixture);
+    writeFile(iniPath(), readingFixture);
     const ProfileFile file(iniPath());
     const ReadCase cases[] = {
         {"Alice", "Name", "first"},
@@ -123,7 +114,7 @@ TEST_F(ProfileFileTest, ReadsByTheProfileRules)
 
 TEST_F(ProfileFileTest, ReadsIntegersAndBooleansWithTheirFallbacks)
 {
-    putFile(iniPath(), readingFixture);
+    writeFile(iniPath(), readingFixture);
     const ProfileFile file(iniPath());
     EXPECT_EQ(file.readInteger("Alice", "Hex", 7), 30);
     EXPECT_EQ(file.readInteger("Alice", "Dollar", 7), 30);
@@ -245,10 +236,10 @@ TEST_F(ProfileFileTest, WritesOnlyTheValueAndKeepsEveryOtherByte)
         SCOPED_TRACE(c.name);
         std::filesystem::remove(iniPath());
         if (c.before)
-            putFile(iniPath(), *c.before);
+            writeFile(iniPath(), *c.before);
         ProfileFile file(iniPath());
         file.writeString(c.section, c.key, c.value);
-        EXPECT_EQ(fileBytes(iniPath()), c.after);
+        EXPECT_EQ(readFile(iniPath()), c.after);
         EXPECT_EQ(file.readString(c.section, c.key), c.value);
     }
 }
@@ -260,7 +251,7 @@ TEST_F(ProfileFileTest, WritesIntegersAndBooleansInTheirTextForms)
     file.writeInteger("u", "Min", INT32_MIN);
     file.writeBool("u", "Protokoll", true);
     file.writeBool("u", "BildZufall", false);
-    EXPECT_EQ(fileBytes(iniPath()), "[u]\r\nPosition=-12\r\nMin=-2147483648\r\nProtokoll=1\r\nBildZufall=0\r\n");
+    EXPECT_EQ(readFile(iniPath()), "[u]\r\nPosition=-12\r\nMin=-2147483648\r\nProtokoll=1\r\nBildZufall=0\r\n");
     EXPECT_EQ(file.readInteger("u", "Min", 0), INT32_MIN);
 
     // The same value again leaves the file itself alone (a write would replace it by a new one).
@@ -274,14 +265,14 @@ TEST_F(ProfileFileTest, WritesIntegersAndBooleansInTheirTextForms)
 TEST_F(ProfileFileTest, KeepsTheFileModeAndWritesThroughALink)
 {
     const std::string target = pathOf("real.ini");
-    putFile(target, "[u]\r\nk=1\r\n");
+    writeFile(target, "[u]\r\nk=1\r\n");
     ::chmod(target.c_str(), 0640);
     std::filesystem::create_symlink(target, iniPath());
 
     ProfileFile(iniPath()).writeString("u", "k", "2");
 
     EXPECT_TRUE(std::filesystem::is_symlink(iniPath()));
-    EXPECT_EQ(fileBytes(target), "[u]\r\nk=2\r\n");
+    EXPECT_EQ(readFile(target), "[u]\r\nk=2\r\n");
     struct stat status {};
     ASSERT_EQ(::stat(target.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0640u);
@@ -311,10 +302,10 @@ bool writeFailsUnderSizeLimit(const std::string& path, const std::string& value)
 TEST_F(ProfileFileTest, ARefusedWriteThrowsAndLeavesTheFileAsItWas)
 {
     const std::string before = "; other users\r\n[other]\r\nk=1\r\n[u]\r\nk=old\r\n";
-    putFile(iniPath(), before);
+    writeFile(iniPath(), before);
 
     EXPECT_TRUE(writeFailsUnderSizeLimit(iniPath(), std::string(100, 'v')));
-    EXPECT_EQ(fileBytes(iniPath()), before);
+    EXPECT_EQ(readFile(iniPath()), before);
 
     // A line break would plant other keys or sections.
     for (const char* value : {"a\nb", "a\r\n[other]\r\nk=2"}) {
@@ -326,7 +317,7 @@ TEST_F(ProfileFileTest, ARefusedWriteThrowsAndLeavesTheFileAsItWas)
         }
     }
     EXPECT_THROW(ProfileFile(iniPath()).writeString("u\n[other]", "k", "v"), Error);
-    EXPECT_EQ(fileBytes(iniPath()), before);
+    EXPECT_EQ(readFile(iniPath()), before);
 
     // Only the temporary file and the lock may have been made, and no temporary file stays.
     for (const auto& entry : std::filesystem::directory_iterator(dir_.path().toStdString()))
@@ -336,7 +327,7 @@ TEST_F(ProfileFileTest, ARefusedWriteThrowsAndLeavesTheFileAsItWas)
 
 TEST_F(ProfileFileTest, AFolderThatCannotBeWrittenIsAnError)
 {
-    putFile(pathOf("file"), "x");
+    writeFile(pathOf("file"), "x");
     const std::string underAFile = pathOf("file") + "/Kelvanor.ini";
     EXPECT_THROW(ProfileFile(underAFile).writeString("u", "k", "v"), Error);
 
@@ -348,10 +339,10 @@ TEST_F(ProfileFileTest, AFolderThatCannotBeWrittenIsAnError)
         return; // root writes into read-only folders; the size limit above covers refusal for root
     const std::string readOnly = pathOf("readonly");
     std::filesystem::create_directory(readOnly);
-    putFile(readOnly + "/Kelvanor.ini", "[u]\nk=1\n");
+    writeFile(readOnly + "/Kelvanor.ini", "[u]\nk=1\n");
     ::chmod(readOnly.c_str(), 0555);
     EXPECT_THROW(ProfileFile(readOnly + "/Kelvanor.ini").writeString("u", "k", "2"), Error);
-    EXPECT_EQ(fileBytes(readOnly + "/Kelvanor.ini"), "[u]\nk=1\n");
+    EXPECT_EQ(readFile(readOnly + "/Kelvanor.ini"), "[u]\nk=1\n");
     ::chmod(readOnly.c_str(), 0755);
 }
 
@@ -377,7 +368,7 @@ TEST(ProfileFileLocking, TwoProcessesWritingTheirOwnSectionsLoseNothing)
     ASSERT_TRUE(dir.isValid());
     const std::string ini = dir.filePath("Kelvanor.ini").toStdString();
     const std::string others = "; shared by all users\r\n[other]\r\nkeep=me\r\n\r\n";
-    putFile(ini, others);
+    writeFile(ini, others);
 
     int startGate[2];
     ASSERT_EQ(::pipe(startGate), 0);
@@ -408,7 +399,7 @@ TEST(ProfileFileLocking, TwoProcessesWritingTheirOwnSectionsLoseNothing)
             text += std::string(key) + "=" + user + "-" + std::to_string(rounds - 1) + "\r\n";
         return text;
     };
-    const std::string bytes = fileBytes(ini);
+    const std::string bytes = readFile(ini);
     EXPECT_TRUE(bytes == others + section("childuser") + section("parentuser") ||
                 bytes == others + section("parentuser") + section("childuser"))
         << bytes;
