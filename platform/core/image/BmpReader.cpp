@@ -317,7 +317,8 @@ void renderBmp(const std::string& inPath, const std::string& outPath, int width,
 {
     BmpReader reader(inPath);
     BmpFileWriter writer(outPath, width, height);
-    const auto scaler = makeScaler({reader.width(), reader.height(), reader.rowOrder()}, writer, width, height, stretch);
+    const auto scaler =
+        makeScaler({reader.width(), reader.height(), reader.rowOrder()}, writer, width, height, stretch);
     reader.readRows(*scaler);
     writer.commit();
 }

@@ -1,6 +1,7 @@
 #include "Scaler.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -113,11 +114,10 @@ inline void reduceRowWith(const float* sums, const AxisPlan& columns, const floa
         __m128 sum = _mm_set1_ps(0.5f);
         for (int q = 0; q < taps; ++q, v += 3, w += 4)
             sum = _mm_add_ps(sum, _mm_mul_ps(_mm_load_ps(w), _mm_loadu_ps(v)));
-        const __m128i rounded = _mm_cvttps_epi32(_mm_min_ps(sum, _mm_set1_ps(255.0f)));
-        alignas(16) std::int32_t lanes[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), rounded);
-        for (int c = 0; c < 3; ++c)
-            out[c] = std::uint8_t(lanes[c]);
+        const __m128i words = _mm_cvttps_epi32(_mm_min_ps(sum, _mm_set1_ps(255.0f)));
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(words, words), words);
+        const std::int32_t pixel = _mm_cvtsi128_si32(bytes);
+        std::memcpy(out, &pixel, 4); // the fourth byte is the next pixel's, or the spare one at the end
 #else
         float sum[3] = {0.5f, 0.5f, 0.5f};
         for (int q = 0; q < taps; ++q, v += 3, w += 4) {
@@ -131,7 +131,7 @@ inline void reduceRowWith(const float* sums, const AxisPlan& columns, const floa
     }
 }
 
-// Shrinking by up to 6 and any enlarging need at most 8 taps; the loop over
+// Shrinking by up to 7 and any enlarging need at most 8 taps; the loop over
 // them unrolls when their number is known at compile time.
 KELVANOR_VECTOR_CLONES
 void reduceRow(const float* sums, const AxisPlan& columns, const float* weights, std::uint8_t* out)
@@ -160,10 +160,11 @@ void reduceRow(const float* sums, const AxisPlan& columns, const float* weights,
 class AreaScaler : public RowScaler {
 public:
     AreaScaler(const SourceRows& source, RowSink& target, int targetWidth, int targetHeight)
-        : m_shrinking(source.height > targetHeight), m_srcHeight(source.height), m_targetHeight(targetHeight), m_order(source.order), m_target(target),
-          m_columns(planAxis(source.width, targetWidth)), m_values(std::size_t(source.width) * 3),
+        : m_shrinking(source.height > targetHeight), m_srcHeight(source.height), m_targetHeight(targetHeight),
+          m_order(source.order), m_target(target), m_columns(planAxis(source.width, targetWidth)),
+          m_values(std::size_t(source.width) * 3),
           m_sums(m_values + std::size_t(m_columns.taps + 1) * 3, 0.0f), // taps may reach past the edge
-          m_nextSums(m_shrinking ? m_sums.size() : 0, 0.0f), m_out(std::size_t(targetWidth) * 3)
+          m_nextSums(m_shrinking ? m_sums.size() : 0, 0.0f), m_out(std::size_t(targetWidth) * 3 + 1)
     {
         const double area = double(source.width) * double(source.height);
         m_weights.reserve(m_columns.overlaps.size() * 4);
@@ -215,12 +216,12 @@ private:
     const RowOrder m_order;
     RowSink& m_target;
     const AxisPlan m_columns;
-    const std::size_t m_values;    // bytes of a source row
+    const std::size_t m_values; // bytes of a source row
     // Column overlaps divided by the whole area, each four times for the lanes.
     std::vector<float, AlignedAllocator<float>> m_weights;
-    std::vector<float> m_sums;      // the vertical sums of the current target row
+    std::vector<float> m_sums;     // the vertical sums of the current target row
     std::vector<float> m_nextSums; // those of the next one, when shrinking
-    std::vector<std::uint8_t> m_out;
+    std::vector<std::uint8_t> m_out; // a target row and a spare byte
     long long m_row = 0; // source rows taken so far
     int m_next = 0;      // the target row being summed, counted in feeding order
     bool m_fresh = true; // no row added to the sums yet
