@@ -19,13 +19,16 @@ void PrintTo(const Sizes& s, std::ostream* os)
     *os << s.srcWidth << "x" << s.srcHeight << " -> " << s.width << "x" << s.height;
 }
 
-// Feeds src row by row in the given order, as a reader would.
-Bitmap24 scale(const Bitmap24& src, int width, int height, Stretch stretch, RowOrder order)
+// Feeds src in the given order, batch rows at a time, as a reader would.
+Bitmap24 scale(const Bitmap24& src, int width, int height, Stretch stretch, RowOrder order, int batch = 1)
 {
     Bitmap24 target(width, height);
     const auto scaler = makeScaler({src.width(), src.height(), order}, target, width, height, stretch);
+    std::vector<const std::uint8_t*> rows;
     for (int i = 0; i < src.height(); ++i)
-        scaler->pushRow(src.row(order == RowOrder::TopDown ? i : src.height() - 1 - i));
+        rows.push_back(src.row(order == RowOrder::TopDown ? i : src.height() - 1 - i));
+    for (int first = 0; first < src.height(); first += batch)
+        scaler->pushRows(rows.data() + first, std::min(batch, src.height() - first));
     return target;
 }
 
@@ -48,13 +51,17 @@ INSTANTIATE_TEST_SUITE_P(Table, ScalerSizes,
                                          Sizes{40, 23, 97, 61}, Sizes{2, 300, 3, 7}, Sizes{100, 3, 9, 11},
                                          Sizes{61, 97, 61, 40}));
 
-TEST_P(ScalerSizes, HalftoneIsTheAreaAverageInEitherRowOrder)
+// The same pixels whatever the row order and however many rows come at once.
+TEST_P(ScalerSizes, HalftoneIsTheAreaAverageInAnyRowOrderAndBatch)
 {
     const Sizes s = GetParam();
     const Bitmap24 src = randomBitmap(s.srcWidth, s.srcHeight, unsigned(s.srcWidth * 7919 + s.srcHeight));
     const Bitmap24 topDown = scale(src, s.width, s.height, Stretch::Halftone, RowOrder::TopDown);
     EXPECT_LE(largestDifference(topDown, areaAverage(src, s.width, s.height)), 0.5 + 1e-3);
-    EXPECT_TRUE(samePixels(topDown, scale(src, s.width, s.height, Stretch::Halftone, RowOrder::BottomUp)));
+    for (const int batch : {1, 3, 16, 1000})
+        for (const RowOrder order : {RowOrder::TopDown, RowOrder::BottomUp})
+            EXPECT_TRUE(samePixels(topDown, scale(src, s.width, s.height, Stretch::Halftone, order, batch)))
+                << "batch " << batch << (order == RowOrder::TopDown ? ", top-down" : ", bottom-up");
 }
 
 TEST_P(ScalerSizes, PlainTakesThePixelUnderEachCentre)
@@ -70,7 +77,7 @@ TEST_P(ScalerSizes, PlainTakesThePixelUnderEachCentre)
         }
     }
     EXPECT_TRUE(samePixels(scale(src, s.width, s.height, Stretch::Plain, RowOrder::TopDown), expected));
-    EXPECT_TRUE(samePixels(scale(src, s.width, s.height, Stretch::Plain, RowOrder::BottomUp), expected));
+    EXPECT_TRUE(samePixels(scale(src, s.width, s.height, Stretch::Plain, RowOrder::BottomUp, 7), expected));
 }
 
 // A plain colour must come out exactly, whatever the ratio: the float weights

@@ -5,6 +5,7 @@
 #include "PictureSize.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <vector>
 
@@ -195,20 +196,28 @@ void BmpReader::readUncompressed(RowScaler& scaler)
         throw invalidBitmapError(); // the header claims more pixels than the file holds
     const int chunkRows = int(std::clamp<std::size_t>(kChunkBytes / stride, 1, std::size_t(m_height)));
     std::vector<std::uint8_t> chunk(stride * std::size_t(chunkRows));
-    std::vector<std::uint8_t> converted(std::size_t(m_width) * 3);
+    // Rows go to the scaler in batches; other depths than 24 bits are converted first.
+    constexpr int kBatch = 16;
+    const std::size_t rowBytes = std::size_t(m_width) * 3;
+    std::vector<std::uint8_t> converted(m_bitCount == 24 ? 0 : rowBytes * kBatch);
+    std::array<const std::uint8_t*, kBatch> batch{};
     for (int done = 0; done < m_height;) {
         const int rows = std::min(chunkRows, m_height - done);
         const std::int64_t bytes = std::int64_t(stride) * rows;
         if (m_file.read(chunk.data(), bytes) != bytes)
             throw invalidBitmapError();
-        for (int r = 0; r < rows; ++r) {
-            const std::uint8_t* row = chunk.data() + std::size_t(r) * stride;
-            if (m_bitCount == 24) {
-                scaler.pushRow(row);
-            } else {
-                convertRow(row, converted.data());
-                scaler.pushRow(converted.data());
+        for (int first = 0; first < rows; first += kBatch) {
+            const int count = std::min(kBatch, rows - first);
+            for (int r = 0; r < count; ++r) {
+                const std::uint8_t* row = chunk.data() + std::size_t(first + r) * stride;
+                if (m_bitCount == 24) {
+                    batch[std::size_t(r)] = row;
+                } else {
+                    convertRow(row, converted.data() + std::size_t(r) * rowBytes);
+                    batch[std::size_t(r)] = converted.data() + std::size_t(r) * rowBytes;
+                }
             }
+            scaler.pushRows(batch.data(), count);
         }
         done += rows;
     }

@@ -9,6 +9,7 @@
 #include "Render.h"
 #include "Scaler.h"
 
+#include <array>
 #include <csetjmp>
 #include <cstdio> // jpeglib.h needs FILE
 #include <vector>
@@ -20,7 +21,7 @@ namespace kelvanor {
 namespace {
 
 constexpr std::size_t kReadBufferBytes = 256 * 1024;
-constexpr int kRowsPerRead = 16; // the tallest MCU row: libjpeg hands out up to this many rows at once
+constexpr int kRowsPerRead = 16; // rows handed to the scaler at once
 
 struct ErrorManager {
     jpeg_error_mgr pub;
@@ -135,19 +136,26 @@ public:
 
         const bool cmyk = m_cinfo.jpeg_color_space == JCS_CMYK || m_cinfo.jpeg_color_space == JCS_YCCK;
         m_cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
-        const std::size_t rowBytes = std::size_t(width()) * (cmyk ? 4 : 3);
-        std::vector<JSAMPLE> decoded(rowBytes * kRowsPerRead);
-        std::vector<JSAMPROW> rows(kRowsPerRead);
-        for (int i = 0; i < kRowsPerRead; ++i)
-            rows[std::size_t(i)] = decoded.data() + std::size_t(i) * rowBytes;
-        std::vector<std::uint8_t> converted(cmyk ? std::size_t(width()) * 3 : 0);
+        RowBatch decoded(std::size_t(width()) * (cmyk ? 4 : 3));
+        RowBatch converted(cmyk ? std::size_t(width()) * 3 : 0);
 
-        if (!decode(*scaler, rows.data(), converted.data()))
+        if (!decode(*scaler, decoded.rows.data(), cmyk ? converted.rows.data() : nullptr))
             throw jpegError(m_errors.pub.msg_code);
         writer.commit();
     }
 
 private:
+    // kRowsPerRead rows of rowBytes each, with their pointers.
+    struct RowBatch {
+        explicit RowBatch(std::size_t rowBytes) : bytes(rowBytes * kRowsPerRead)
+        {
+            for (int i = 0; i < kRowsPerRead; ++i)
+                rows[std::size_t(i)] = bytes.data() + std::size_t(i) * rowBytes;
+        }
+        std::vector<JSAMPLE> bytes;
+        std::array<JSAMPROW, kRowsPerRead> rows{};
+    };
+
     bool readHeader()
     {
         if (setjmp(m_errors.jump))
@@ -158,22 +166,23 @@ private:
         return true;
     }
 
-    // converted: a row for the BGR form of CMYK rows, nullptr for BGR output.
-    bool decode(RowScaler& scaler, JSAMPARRAY rows, std::uint8_t* converted)
+    // Rows go to the scaler kRowsPerRead at a time (libjpeg hands out fewer
+    // per call). converted: rows for the BGR form of CMYK rows, nullptr for
+    // BGR output.
+    bool decode(RowScaler& scaler, JSAMPARRAY rows, JSAMPARRAY converted)
     {
         if (setjmp(m_errors.jump))
             return false;
         jpeg_start_decompress(&m_cinfo);
         while (m_cinfo.output_scanline < m_cinfo.output_height) {
-            const JDIMENSION got = jpeg_read_scanlines(&m_cinfo, rows, kRowsPerRead);
-            for (JDIMENSION i = 0; i < got; ++i) {
-                if (converted) {
-                    cmykToBgr(rows[i], converted, width(), m_cinfo.saw_Adobe_marker);
-                    scaler.pushRow(converted);
-                } else {
-                    scaler.pushRow(rows[i]);
-                }
+            int got = 0;
+            while (got < kRowsPerRead && m_cinfo.output_scanline < m_cinfo.output_height)
+                got += int(jpeg_read_scanlines(&m_cinfo, rows + got, JDIMENSION(kRowsPerRead - got)));
+            if (converted) {
+                for (int i = 0; i < got; ++i)
+                    cmykToBgr(rows[i], converted[i], width(), m_cinfo.saw_Adobe_marker);
             }
+            scaler.pushRows(converted ? converted : rows, got);
         }
         jpeg_abort_decompress(&m_cinfo); // the rest of the file is not needed
         return true;

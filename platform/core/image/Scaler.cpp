@@ -1,6 +1,7 @@
 #include "Scaler.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -65,36 +66,33 @@ AxisPlan planAxis(int src, int dst)
     return plan;
 }
 
-// sum += weight * pixels, or sum = weight * pixels for the first row of a sum.
+// sum += the rows, each times its weight (sum = ... when first). With next,
+// the last row is one that two target rows share when shrinking: next = its
+// rest times nextWeight, which starts the next sum. The rows are taken in
+// blocks of columns, so that each block of the sums stays in the fastest cache
+// while all rows are added to it.
 KELVANOR_VECTOR_CLONES
-void accumulateRow(float* sum, const std::uint8_t* pixels, float weight, std::size_t count, bool first)
+void accumulateRows(float* sum, const std::uint8_t* const* rows, const float* weights, int count, bool first,
+                    float* next, float nextWeight, std::size_t values)
 {
-    if (first) {
-        for (std::size_t k = 0; k < count; ++k)
-            sum[k] = weight * float(pixels[k]);
-    } else {
-        for (std::size_t k = 0; k < count; ++k)
-            sum[k] += weight * float(pixels[k]);
-    }
-}
-
-// A row that two target rows share, when shrinking: its first part goes to
-// the current sum, the rest starts the next one, from one pass over it.
-KELVANOR_VECTOR_CLONES
-void splitRow(float* sum, float* next, const std::uint8_t* pixels, float weight, float nextWeight, std::size_t count,
-              bool first)
-{
-    if (first) {
-        for (std::size_t k = 0; k < count; ++k) {
-            const float value = float(pixels[k]);
-            sum[k] = weight * value;
-            next[k] = nextWeight * value;
+    constexpr std::size_t kBlock = 2048;
+    for (std::size_t begin = 0; begin < values; begin += kBlock) {
+        const std::size_t end = std::min(values, begin + kBlock);
+        for (int r = 0; r < count; ++r) {
+            const std::uint8_t* row = rows[r];
+            const float weight = weights[r];
+            if (r == 0 && first) {
+                for (std::size_t k = begin; k < end; ++k)
+                    sum[k] = weight * float(row[k]);
+            } else {
+                for (std::size_t k = begin; k < end; ++k)
+                    sum[k] += weight * float(row[k]);
+            }
         }
-    } else {
-        for (std::size_t k = 0; k < count; ++k) {
-            const float value = float(pixels[k]);
-            sum[k] += weight * value;
-            next[k] = nextWeight * value;
+        if (next) {
+            const std::uint8_t* row = rows[count - 1];
+            for (std::size_t k = begin; k < end; ++k)
+                next[k] = nextWeight * float(row[k]);
         }
     }
 }
@@ -172,7 +170,52 @@ public:
             m_weights.insert(m_weights.end(), 4, float(overlap / area));
     }
 
-    void pushRow(const std::uint8_t* pixels) override
+    void pushRows(const std::uint8_t* const* rows, int count) override
+    {
+        if (m_shrinking)
+            pushShrinking(rows, count);
+        else
+            for (int r = 0; r < count; ++r)
+                pushEnlarging(rows[r]);
+    }
+
+private:
+    // A target row is taller than a source row: the rows under it are summed
+    // in groups, and a row that it shares with the next one ends a group.
+    void pushShrinking(const std::uint8_t* const* rows, int count)
+    {
+        while (count > 0 && m_next < m_targetHeight) {
+            const long long targetEnd = (m_next + 1) * m_srcHeight;
+            int group = 0;
+            long long end = 0;
+            while (group < count && group < kMaxGroup) {
+                const long long begin = (m_row + group) * m_targetHeight;
+                end = begin + m_targetHeight;
+                m_groupWeights[std::size_t(group)] = float(std::min(end, targetEnd) - begin);
+                ++group;
+                if (end >= targetEnd)
+                    break;
+            }
+            const bool split = end > targetEnd;
+            accumulateRows(m_sums.data(), rows, m_groupWeights.data(), group, m_fresh,
+                           split ? m_nextSums.data() : nullptr, float(end - targetEnd), m_values);
+            m_fresh = false;
+            m_row += group;
+            rows += group;
+            count -= group;
+            if (end >= targetEnd) {
+                emitRow();
+                if (split) {
+                    m_sums.swap(m_nextSums);
+                    m_fresh = false;
+                }
+            }
+        }
+    }
+
+    // A source row is at least as tall as a target row: it is added to each
+    // target row it lies under.
+    void pushEnlarging(const std::uint8_t* pixels)
     {
         const long long begin = m_row * m_targetHeight;
         const long long end = begin + m_targetHeight;
@@ -180,16 +223,8 @@ public:
         while (m_next < m_targetHeight) {
             const long long targetBegin = m_next * m_srcHeight;
             const long long targetEnd = targetBegin + m_srcHeight;
-            const long long overlap = std::min(end, targetEnd) - std::max(begin, targetBegin);
-            if (m_shrinking && targetEnd < end) { // the rest of the row lies wholly under the next target row
-                splitRow(m_sums.data(), m_nextSums.data(), pixels, float(overlap), float(end - targetEnd), m_values,
-                         m_fresh);
-                emitRow();
-                m_sums.swap(m_nextSums);
-                m_fresh = false;
-                return;
-            }
-            accumulateRow(m_sums.data(), pixels, float(overlap), m_values, m_fresh);
+            const float overlap = float(std::min(end, targetEnd) - std::max(begin, targetBegin));
+            accumulateRows(m_sums.data(), &pixels, &overlap, 1, m_fresh, nullptr, 0.0f, m_values);
             m_fresh = false;
             if (targetEnd > end)
                 return;
@@ -199,7 +234,6 @@ public:
         }
     }
 
-private:
     void emitRow()
     {
         reduceRow(m_sums.data(), m_columns, m_weights.data(), m_out.data());
@@ -221,6 +255,8 @@ private:
     std::vector<float, AlignedAllocator<float>> m_weights;
     std::vector<float> m_sums;     // the vertical sums of the current target row
     std::vector<float> m_nextSums; // those of the next one, when shrinking
+    static constexpr int kMaxGroup = 16;
+    std::array<float, kMaxGroup> m_groupWeights{};
     std::vector<std::uint8_t> m_out; // a target row and a spare byte
     long long m_row = 0; // source rows taken so far
     int m_next = 0;      // the target row being summed, counted in feeding order
@@ -245,7 +281,14 @@ public:
     {
     }
 
-    void pushRow(const std::uint8_t* pixels) override
+    void pushRows(const std::uint8_t* const* rows, int count) override
+    {
+        for (int r = 0; r < count; ++r)
+            take(rows[r]);
+    }
+
+private:
+    void take(const std::uint8_t* pixels)
     {
         const bool topDown = m_source.order == RowOrder::TopDown;
         const int source = topDown ? m_row : m_source.height - 1 - m_row;
@@ -261,7 +304,6 @@ public:
         }
     }
 
-private:
     void sample(const std::uint8_t* pixels)
     {
         std::uint8_t* out = m_out.data();

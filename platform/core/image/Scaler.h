@@ -25,8 +25,11 @@ struct SourceRows {
 class RowScaler {
 public:
     virtual ~RowScaler() = default;
-    // The next source row, width * 3 bytes.
-    virtual void pushRow(const std::uint8_t* pixels) = 0;
+    // The next count source rows, width * 3 bytes each. The rows need to stay
+    // valid only during the call; several at once let the scaler sum them in
+    // one pass.
+    virtual void pushRows(const std::uint8_t* const* rows, int count) = 0;
+    void pushRow(const std::uint8_t* pixels) { pushRows(&pixels, 1); }
 };
 
 // Halftone: each target pixel is the exact area average of the source pixels
