@@ -1,5 +1,7 @@
 #include "ImageTestSupport.h"
 
+#include "TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -7,8 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <random>
 
 #include <jpeglib.h>
@@ -26,15 +26,13 @@ std::vector<std::string> TempFolder::entries() const
 
 void writeBytes(const std::string& path, const Bytes& bytes)
 {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    ASSERT_TRUE(out.good()) << path;
+    writeFile(path, std::string(bytes.begin(), bytes.end()));
 }
 
 Bytes readBytes(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const std::string content = readFile(path);
+    return Bytes(content.begin(), content.end());
 }
 
 std::uint32_t readLe(const Bytes& bytes, std::size_t at, int size)
