@@ -14,17 +14,6 @@
 
 namespace kelvanor {
 
-namespace {
-
-void requireSize(int width, int height)
-{
-    if (width <= 0 || height <= 0)
-        throw Error("Die Bildschirmgröße ist unbekannt (" + std::to_string(width) + " x " + std::to_string(height)
-                    + "); das Hintergrundbild kann nicht berechnet werden.");
-}
-
-} // namespace
-
 void WallpaperEngine::ChangeWallpaper()
 {
     if (FBildListe.isEmpty())
@@ -52,10 +41,8 @@ void WallpaperEngine::renderCurrentPicture()
 
     if (kind == ".bmp") {
         if (FDualMonitor) {
-            requireSize(dualWidth, FScreenHeight);
             renderBmp(picture, wallpaperPath(), dualWidth, FScreenHeight, Stretch::Plain);
         } else {
-            requireSize(current.width(), current.height());
             renderBmp(picture, wallpaperPath(), current.width(), current.height(), Stretch::Halftone);
         }
         return;
@@ -68,7 +55,6 @@ void WallpaperEngine::renderCurrentPicture()
 
 void WallpaperEngine::renderJpegWithRetry(int width, int height)
 {
-    requireSize(width, height);
     // A picture that is no JPEG is passed over with a beep; each entry is tried
     // once at most, so a catalogue without a loadable JPEG cannot hang the program.
     const int n = FBildListe.count();

@@ -137,6 +137,12 @@ TEST_F(Change, FailuresWriteAndInstallNothing)
          },
          ""},
         {"invalid BMP", [this] { writeFile(picturePath() + "a.bmp", "BM kaputt"); }, "Bitmap ist ungültig"},
+        {"no screen size",
+         [this] {
+             jpeg("a.jpg", 8, 8);
+             screen.current = {0, 0};
+         },
+         "Die Bildgröße 0 × 0 ist ungültig"},
         {"wallpaper cannot be written",
          [this] {
              jpeg("a.jpg", 8, 8);
@@ -151,6 +157,7 @@ TEST_F(Change, FailuresWriteAndInstallNothing)
         std::filesystem::remove(iniPath());
         installer.installed.clear();
         controls.selections.clear();
+        screen.current = {1920, 1080};
         c.arrange();
         start();
         try {
