@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <jerror.h>
 #include <jpeglib.h>
+#include <sys/resource.h>
 
 namespace kelvanor::test {
 namespace {
@@ -134,6 +136,51 @@ TEST(JpegDecode, DamagedDataFailsWithTheDecodersNumber)
         EXPECT_EQ(readBytes(dir.path("out.bmp")), (Bytes{'a', 'l', 't'})) << name;
     }
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"out.bmp", "small.jpg"}));
+}
+
+// Files of this process cannot grow beyond a limit while it exists: writing
+// past it fails as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) : m_oldSignal(std::signal(SIGXFSZ, SIG_IGN))
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldSignal);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_old{};
+    void (*m_oldSignal)(int);
+};
+
+// The output fails while the picture is still being decoded: the error names
+// the output, the decoding ends, the previous output stays and no temporary
+// file is left.
+TEST(JpegDecode, AWriteErrorDuringDecodingFailsCleanly)
+{
+    TempFolder dir;
+    writeJpeg(dir.path("Bild.jpg"), randomBitmap(640, 480, 5), JpegKind::Baseline);
+    writeBytes(dir.path("out.bmp"), Bytes{'a', 'l', 't'});
+    const auto picture = JpegPicture::open(dir.path("Bild.jpg"));
+    ASSERT_NE(picture, nullptr);
+    try {
+        const FileSizeLimit limit(64 * 1024);
+        picture->renderTo(dir.path("out.bmp"), 600, 400);
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()), "Datei " + dir.path("out.bmp") + " kann nicht erstellt werden");
+    }
+    EXPECT_EQ(readBytes(dir.path("out.bmp")), (Bytes{'a', 'l', 't'}));
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"Bild.jpg", "out.bmp"}));
 }
 
 // A header that claims 60000 x 60000 opens (it is a JPEG header) but is refused

@@ -1,15 +1,17 @@
 // JPEG decoding through the IJG API of libjpeg-turbo. libjpeg reports errors
 // through a callback that must not return; it jumps back to the setjmp of the
 // call in progress, whose frame holds no object with a destructor, and the
-// error number becomes a kelvanor::Error there.
+// error number becomes a kelvanor::Error there. The rows are decoded on a
+// thread of their own while the calling thread scales them; the jump never
+// leaves the decoding thread.
 
 #include "BmpWriter.h"
 #include "Files.h"
 #include "PictureSize.h"
 #include "Render.h"
+#include "RowPipeline.h"
 #include "Scaler.h"
 
-#include <array>
 #include <csetjmp>
 #include <cstdio> // jpeglib.h needs FILE
 #include <vector>
@@ -21,7 +23,6 @@ namespace kelvanor {
 namespace {
 
 constexpr std::size_t kReadBufferBytes = 256 * 1024;
-constexpr int kRowsPerRead = 16; // rows handed to the scaler at once
 
 struct ErrorManager {
     jpeg_error_mgr pub;
@@ -136,26 +137,21 @@ public:
 
         const bool cmyk = m_cinfo.jpeg_color_space == JCS_CMYK || m_cinfo.jpeg_color_space == JCS_YCCK;
         m_cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
-        RowBatch decoded(std::size_t(width()) * (cmyk ? 4 : 3));
-        RowBatch converted(cmyk ? std::size_t(width()) * 3 : 0);
-
-        if (!decode(*scaler, decoded.rows.data(), cmyk ? converted.rows.data() : nullptr))
+        bool decoded = false;
+        pipeRows(std::size_t(width()) * 3, *scaler, [&](BatchQueue& queue) {
+            if (cmyk) {
+                RowBatch cmykRows(std::size_t(width()) * 4);
+                decoded = decode(queue, &cmykRows);
+            } else {
+                decoded = decode(queue, nullptr);
+            }
+        });
+        if (!decoded)
             throw jpegError(m_errors.pub.msg_code);
         writer.commit();
     }
 
 private:
-    // kRowsPerRead rows of rowBytes each, with their pointers.
-    struct RowBatch {
-        explicit RowBatch(std::size_t rowBytes) : bytes(rowBytes * kRowsPerRead)
-        {
-            for (int i = 0; i < kRowsPerRead; ++i)
-                rows[std::size_t(i)] = bytes.data() + std::size_t(i) * rowBytes;
-        }
-        std::vector<JSAMPLE> bytes;
-        std::array<JSAMPROW, kRowsPerRead> rows{};
-    };
-
     bool readHeader()
     {
         if (setjmp(m_errors.jump))
@@ -166,23 +162,28 @@ private:
         return true;
     }
 
-    // Rows go to the scaler kRowsPerRead at a time (libjpeg hands out fewer
-    // per call). converted: rows for the BGR form of CMYK rows, nullptr for
-    // BGR output.
-    bool decode(RowScaler& scaler, JSAMPARRAY rows, JSAMPARRAY converted)
+    // Runs on the decoding thread: fills the queue's batches until the picture
+    // ends or the scaling side stops. cmykRows: where CMYK rows are decoded
+    // before their conversion to BGR, nullptr for BGR output.
+    bool decode(BatchQueue& queue, RowBatch* cmykRows)
     {
         if (setjmp(m_errors.jump))
             return false;
         jpeg_start_decompress(&m_cinfo);
         while (m_cinfo.output_scanline < m_cinfo.output_height) {
+            RowBatch* batch = queue.nextEmpty();
+            if (!batch)
+                break;
+            // libjpeg hands out fewer rows per call than a batch holds.
+            JSAMPARRAY rows = cmykRows ? cmykRows->rows.data() : batch->rows.data();
             int got = 0;
-            while (got < kRowsPerRead && m_cinfo.output_scanline < m_cinfo.output_height)
-                got += int(jpeg_read_scanlines(&m_cinfo, rows + got, JDIMENSION(kRowsPerRead - got)));
-            if (converted) {
+            while (got < kRowsPerBatch && m_cinfo.output_scanline < m_cinfo.output_height)
+                got += int(jpeg_read_scanlines(&m_cinfo, rows + got, JDIMENSION(kRowsPerBatch - got)));
+            if (cmykRows) {
                 for (int i = 0; i < got; ++i)
-                    cmykToBgr(rows[i], converted[i], width(), m_cinfo.saw_Adobe_marker);
+                    cmykToBgr(rows[i], batch->rows[std::size_t(i)], width(), m_cinfo.saw_Adobe_marker);
             }
-            scaler.pushRows(converted ? converted : rows, got);
+            queue.pushFilled(got);
         }
         jpeg_abort_decompress(&m_cinfo); // the rest of the file is not needed
         return true;
