@@ -83,9 +83,12 @@ void WallpaperEngine::AcceptSettings(const SettingsInput& input)
     FBildZufall = input.bildZufall;
     FDualMonitor = input.dualMonitor;
     FInclusive = input.inclusive;
+    // The file takes the extension the way FEndung will hold it (lower case),
+    // since Linux tells names apart by case.
+    const std::string endung = QString::fromStdString(input.endung).toLower().toStdString();
     if (input.endung != FEndung)
-        renameLog(input.endung);
-    FEndung = QString::fromStdString(input.endung).toLower().toStdString();
+        renameLog(endung);
+    FEndung = endung;
     SaveSettings();
     LoadSettings();
 }

@@ -3,38 +3,25 @@
 #include "WallpaperEngine.h"
 
 #include "Error.h"
+#include "WholeFile.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <cerrno>
 
 namespace kelvanor {
 
 namespace {
 
-QString fileName(const std::string& path)
-{
-    return QFile::decodeName(QByteArray::fromStdString(path));
-}
-
 // The whole file; empty when there is none. Throws when it exists but cannot be read.
-QByteArray readLog(const std::string& path)
+std::string readLog(const std::string& path)
 {
-    QFile file(fileName(path));
-    if (!file.exists())
+    std::string content;
+    const int error = readWholeFile(path, content);
+    if (error == ENOENT)
         return {};
-    if (!file.open(QIODevice::ReadOnly))
-        throw fileOpenError(path);
-    QByteArray content = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    if (error != 0)
         throw fileOpenError(path);
     return content;
-}
-
-void writeLog(const std::string& path, const QByteArray& content)
-{
-    QSaveFile file(fileName(path));
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
-        throw fileCreateError(path);
 }
 
 } // namespace
@@ -48,12 +35,12 @@ QDateTime WallpaperEngine::nowInWholeSeconds() const
 void WallpaperEngine::WriteLog(bool endEntry)
 {
     const std::string path = logPath();
-    QByteArray buffer = readLog(path);
+    std::string buffer = readLog(path);
 
     if (!endEntry) {
         FStartZeit = nowInWholeSeconds();
         startEntry_ = formats_.formatDate(FStartZeit.date()) + '\t' + formats_.formatTime(FStartZeit.time());
-        buffer.append(startEntry_.data(), static_cast<qsizetype>(startEntry_.size()));
+        buffer += startEntry_;
     } else {
         const QDateTime end = nowInWholeSeconds();
         // Without a start entry of this run (its writing failed) the run counts from now.
@@ -64,22 +51,21 @@ void WallpaperEngine::WriteLog(bool endEntry)
             + formats_.formatTime(QTime(0, 0).addSecs(static_cast<int>(seconds))) + "\r\n";
         // Replace this run's start entry only when it is still the file's tail,
         // so that a complete entry is never overwritten.
-        const QByteArray tail = QByteArray::fromStdString(startEntry_);
-        if (!startEntry_.empty() && buffer.endsWith(tail))
-            buffer.chop(tail.size());
-        buffer.append(line.data(), static_cast<qsizetype>(line.size()));
+        if (!startEntry_.empty() && buffer.ends_with(startEntry_))
+            buffer.resize(buffer.size() - startEntry_.size());
+        buffer += line;
         startEntry_.clear();
     }
-    writeLog(path, buffer);
+    if (!replaceWholeFile(path, buffer))
+        throw fileCreateError(path);
 }
 
 void WallpaperEngine::renameLog(const std::string& newEndung)
 {
-    // The new name takes the extension the way FEndung will hold it (lower
-    // case), since Linux tells names apart by case. An existing file of that
-    // name is never replaced.
-    const std::string newPath = FAppPath + FUserName + "." + QString::fromStdString(newEndung).toLower().toStdString();
-    QFile::rename(fileName(logPath()), fileName(newPath));
+    // QFile::rename never replaces an existing file of the new name.
+    const std::string newPath = FAppPath + FUserName + "." + newEndung;
+    QFile::rename(QFile::decodeName(QByteArray::fromStdString(logPath())),
+                  QFile::decodeName(QByteArray::fromStdString(newPath)));
 }
 
 } // namespace kelvanor

@@ -1,6 +1,7 @@
 #include "ProfileFile.h"
 
 #include "Error.h"
+#include "WholeFile.h"
 
 #include <cerrno>
 #include <charconv>
@@ -171,67 +172,6 @@ bool hasLineBreak(const std::string& text)
     return text.find_first_of("\r\n") != std::string::npos;
 }
 
-// Reads the whole file; on failure returns the errno value, else 0.
-int readFile(const std::string& path, std::string& bytes)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    bytes.clear();
-    char buffer[65536];
-    int error = 0;
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n > 0) {
-            bytes.append(buffer, static_cast<std::size_t>(n));
-        } else if (n == 0) {
-            break;
-        } else if (errno != EINTR) {
-            error = errno;
-            break;
-        }
-    }
-    ::close(fd);
-    return error;
-}
-
-bool writeAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-// Replaces the file by a complete new one: a temporary file in the same
-// folder, synced and renamed over it. The mode of an existing file is kept.
-bool replaceFile(const std::string& target, std::string_view bytes)
-{
-    struct stat old {};
-    const bool existed = ::stat(target.c_str(), &old) == 0;
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temp = target + "." + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp";
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return false;
-    }
-    if (fd < 0)
-        return false;
-    bool ok = (!existed || ::fchmod(fd, old.st_mode & 07777) == 0) && writeAll(fd, bytes) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok)
-        ::unlink(temp.c_str());
-    return ok;
-}
-
 // An exclusive advisory lock on a file that is never removed; the settings
 // file itself cannot carry it, as every write replaces that file.
 class FileLock {
@@ -285,7 +225,7 @@ ProfileFile::ProfileFile(std::string path)
 std::optional<std::string> ProfileFile::readString(const std::string& section, const std::string& key) const
 {
     std::string text;
-    if (readFile(path_, text) != 0)
+    if (readWholeFile(path_, text) != 0)
         return std::nullopt; // an unreadable file reads like a missing one
     const Location at = locate(text, section, key);
     if (!at.keyFound)
@@ -327,13 +267,13 @@ void ProfileFile::writeString(const std::string& section, const std::string& key
         throw profileWriteError(path_);
     const std::string target = fileToReplace(path_);
     std::string text;
-    const int readError = readFile(target, text);
+    const int readError = readWholeFile(target, text);
     if (readError != 0 && readError != ENOENT)
         throw profileWriteError(path_); // writing now would drop the sections we could not read
     std::string changed = withValue(text, section, key, value);
     if (readError == 0 && changed == text)
         return;
-    if (!replaceFile(target, changed))
+    if (!replaceWholeFile(target, changed))
         throw profileWriteError(path_);
 }
 
