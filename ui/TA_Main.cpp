@@ -1,0 +1,477 @@
+#include "TA_Main.h"
+
+#include "CatalogueView.h"
+#include "Error.h"
+#include "ErrorReport.h"
+#include "FormatEdit.h"
+#include "Label3D.h"
+#include "LeftTextCheckBox.h"
+#include "ScreenInfo.h"
+#include "UpDownEx.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QToolButton>
+
+#include <cstdio>
+
+namespace kelvanor {
+
+namespace {
+
+constexpr int kTagAbbruch = 1;
+constexpr int kTagOK = 2;
+constexpr int kIntervalMax = 1440;
+// Client sizes: the whole window, and the settings half alone.
+constexpr int kClientWidth = 692;
+constexpr int kClientHeight = 185;
+constexpr int kSettingsHalfWidth = 384;
+
+QString fromLocalPath(const std::string& path)
+{
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+std::string toLocalPath(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+QString chooseFolder(QWidget* parent, const QString& title)
+{
+    return QFileDialog::getExistingDirectory(parent, title, QStringLiteral("/"), QFileDialog::ShowDirsOnly);
+}
+
+} // namespace
+
+QSize TA_Main::PrimaryScreen::size() const
+{
+    return primaryScreenSize();
+}
+
+void TA_Main::SystemBeeper::beep()
+{
+    QApplication::beep();
+}
+
+TA_Main::TA_Main(WallpaperInstaller& installer, const StartupInfo& startup)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      scale_(font()),
+      Timer([this] { runReported([this] { engine_.TimerTimer(); }); }),
+      engine_(EngineServices{*this, Timer, clock_, screen_, beeper_, installer}, LocaleFormats::fromEnvironment()),
+      chooser_(chooseFolder)
+{
+    setObjectName(QStringLiteral("A_Main"));
+    setWindowTitle(QStringLiteral("Kelvanor - Settings"));
+    setFixedSize(scale_.x(kClientWidth), scale_.y(kClientHeight));
+    createComponents();
+    setTabOrder();
+    runReported([&] { FormCreate(startup); });
+}
+
+TA_Main::~TA_Main() = default;
+
+void TA_Main::FormCreate(const StartupInfo& startup)
+{
+    engine_.FormCreate(startup);
+}
+
+void TA_Main::FormDestroy()
+{
+    runReported([this] { engine_.FormDestroy(); });
+}
+
+void TA_Main::createComponents()
+{
+    const FormScale& s = scale_;
+    auto label = [&](const char* name, QRect place, const QString& caption) {
+        auto* l = new TLabel3D(this);
+        l->setObjectName(QLatin1String(name));
+        l->SetAutoSize(false);
+        l->setGeometry(place);
+        l->SetCaption(caption);
+        return l;
+    };
+    auto checkBox = [&](const char* name, QRect place, const QString& caption) {
+        auto* c = new LeftTextCheckBox(caption, this);
+        c->setObjectName(QLatin1String(name));
+        c->setGeometry(place);
+        return c;
+    };
+    auto button = [&](const char* name, QRect place, const QString& caption, int tag) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QLatin1String(name));
+        b->setGeometry(place);
+        b->setProperty("Tag", tag);
+        return b;
+    };
+    auto edit = [&](const char* name, QRect place, const QString& text) {
+        auto* e = new TFormatEdit(this);
+        e->setObjectName(QLatin1String(name));
+        e->setGeometry(place);
+        e->SetEnterActive(false);
+        e->SetText(text);
+        return e;
+    };
+    auto highlightBackground = [](QWidget* w) {
+        QPalette p = w->palette();
+        p.setColor(QPalette::Base, ColorToQColor(clBtnHighlight, p));
+        w->setPalette(p);
+    };
+
+    SearchBildPath = new QToolButton(this);
+    SearchBildPath->setObjectName(QStringLiteral("SearchBildPath"));
+    SearchBildPath->setGeometry(s.rect(349, 7, 23, 21));
+    SearchBildPath->setAutoRaise(true);
+    SearchBildPath->setIcon(style()->standardIcon(QStyle::SP_DirIcon));
+    SearchBildPath->setIconSize(QSize(16, 16));
+    SearchBildPath->setFocusPolicy(Qt::NoFocus);
+    SearchBildPath->setToolTip(QStringLiteral("Dialog zum Suchen des Bilderverzeichnisses aufrufen."));
+    connect(SearchBildPath, &QToolButton::clicked, this, [this] { runReported([this] { SearchBildPathClick(); }); });
+
+    L_Info = label("L_Info", s.rect(163, 59, 210, 31),
+                   QStringLiteral("0 = kein, 1-5= Tage, >5 = Zeitintervall in Minunten"));
+    L_Info->SetTransparent(true);
+    L_Info->SetWordWrap(true);
+    L_Info->SetBorderStyle(sbsSingle);
+    L_Info->SetTextShadowColor(clBtnHighlight);
+
+    L_Endung = label("L_Endung", s.rect(4, 35, 95, 21), QStringLiteral("Dateierweiterung: "));
+    L_Endung->SetLayout(tlCenter);
+    L_Endung->SetTextOffsetHorz(2);
+    L_Endung->SetTextShadowColor(clWhite);
+    L_Endung->setToolTip(QStringLiteral("Dateierweiterung für die Protokolldatei."));
+
+    L_Verz = label("L_Verz", s.rect(4, 7, 95, 21), QStringLiteral("Bilderverzeichnis:"));
+    L_Intervall = label("L_Intervall", s.rect(4, 63, 95, 21), QStringLiteral("Intervall:"));
+    for (TLabel3D* l : {L_Verz, L_Intervall}) {
+        l->SetTransparent(true);
+        l->SetLayout(tlCenter);
+        l->SetTextOffsetHorz(2);
+        l->SetTextShadowColor(clBtnHighlight);
+    }
+    L_Verz->setToolTip(QStringLiteral("Verzeichniss der Hintergrundbilder."));
+    L_Intervall->setToolTip(QStringLiteral("Einstellen der Intervalzeit in Minuten/Tagen."));
+
+    // A line at the top of its place, above the buttons.
+    Bevel1 = new QFrame(this);
+    Bevel1->setObjectName(QStringLiteral("Bevel1"));
+    Bevel1->setFrameShape(QFrame::HLine);
+    Bevel1->setFrameShadow(QFrame::Sunken);
+    Bevel1->setGeometry(s.x(6), s.y(150), s.x(376) - s.x(6), 2);
+
+    Anzahl = label("Anzahl", s.rect(390, 7, 295, 18), QStringLiteral("Anzahl Bilder: "));
+
+    OK = button("OK", s.rect(304, 157, 75, 25), QStringLiteral("Ü&bernehmen"), kTagOK);
+    OK->setDefault(true);
+    OK->setToolTip(QStringLiteral("Änderrungen übernehmen und schließen."));
+    Abbruch = button("Abbruch", s.rect(224, 157, 75, 25), QStringLiteral("&Abbrechen"), kTagAbbruch);
+    // Return on the focused button presses that button, as on every desktop.
+    Abbruch->setAutoDefault(true);
+    Abbruch->setToolTip(QStringLiteral("Änderrungen verwerfen und schließen."));
+    for (QPushButton* b : {OK, Abbruch})
+        connect(b, &QPushButton::clicked, this, [this, b] { runReported([this, b] { ButtonClick(b); }); });
+
+    Protokoll = checkBox("Protokoll", s.rect(6, 125, 120, 17), QStringLiteral("Protokoll führen:"));
+    Protokoll->setToolTip(QStringLiteral("Windowsstart /Stop protokolieren."));
+
+    Endung = edit("Endung", s.rect(96, 35, 59, 21), QStringLiteral("xls"));
+    Endung->SetMaxLength(3);
+    Endung->setToolTip(L_Endung->toolTip());
+
+    BildPath = edit("BildPath", s.rect(96, 7, 250, 21), QStringLiteral("BildPath"));
+    highlightBackground(BildPath);
+    BildPath->setToolTip(L_Verz->toolTip());
+
+    Interval_UD = new TUpDownEx(this);
+    Interval_UD->setObjectName(QStringLiteral("Interval_UD"));
+    Interval_UD->setGeometry(s.rect(133, 63, 16, 21));
+    Interval = new TIntEdit(this);
+    Interval->setObjectName(QStringLiteral("Interval"));
+    Interval->setGeometry(s.rect(96, 63, 37, 21));
+    highlightBackground(Interval);
+    Interval->SetEnterActive(false);
+    Interval->SetValue(0);
+    Interval->OnChange = [this](QObject*) { IntervalChange(); };
+    Interval_UD->SetMin(0);
+    Interval_UD->SetMax(kIntervalMax);
+    Interval_UD->SetPosition(0);
+    Interval_UD->SetWrap(false);
+    Interval_UD->setFocusPolicy(Qt::TabFocus);
+    Interval_UD->SetAssociate(Interval);
+    // The arrows exist from now on, so the edit shows every position, hidden or not.
+    Interval_UD->HandleNeeded();
+    Interval_UD->OnChange = [this](QObject*, qint16 position) { Interval_UDChange(position); };
+    for (QWidget* w : std::initializer_list<QWidget*>{Interval_UD, Interval})
+        w->setToolTip(L_Intervall->toolTip());
+
+    BildZufall = checkBox("BildZufall", s.rect(6, 100, 120, 17), QStringLiteral("Zufällige Bildauswahl:"));
+    BildZufall->setToolTip(QStringLiteral("Wählt aus den vorhandenen Bildern zufällig aus."));
+    DualMonitor = checkBox("DualMonitor", s.rect(162, 102, 130, 17), QStringLiteral("Dualmonitor:"));
+    DualMonitor->setToolTip(QStringLiteral("Wenn es sich um eine Mehrbildschirmlösung handelt."));
+    // Only a user's click runs the handler from here; a state set by the
+    // program runs it from the setters below, inside the program's own step.
+    connect(DualMonitor, &QCheckBox::clicked, this, [this] { runReported([this] { DualMonitorClick(); }); });
+    Inclusive = checkBox("Inclusive", s.rect(162, 125, 130, 17), QStringLiteral("mit Unterverzeichnisse:"));
+    Inclusive->setToolTip(QStringLiteral("Auch die Bilder der Unterverzeichnisse zeigen und wechseln."));
+    connect(Inclusive, &QCheckBox::clicked, this, [this] { runReported([this] { InclusiveClick(); }); });
+
+    Liste = button("Liste", s.rect(8, 157, 75, 25), QStringLiteral("Liste"), 0);
+    Liste->setVisible(false);
+    connect(Liste, &QPushButton::clicked, this, [this] { runReported([this] { ListeClick(); }); });
+
+    LV = new CatalogueView(this);
+    LV->setObjectName(QStringLiteral("LV"));
+    LV->setGeometry(s.rect(390, 28, 295, 152));
+    LV->setModel(&engine_.FBildListe);
+    LV->onDoubleClick = [this] { runReported([this] { LVDblClick(); }); };
+}
+
+void TA_Main::setTabOrder()
+{
+    const QWidget* order[] = {OK, Abbruch, Protokoll, Endung, BildPath, Interval_UD,
+                              Interval, BildZufall, DualMonitor, Inclusive, Liste, LV};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i)
+        QWidget::setTabOrder(const_cast<QWidget*>(order[i]), const_cast<QWidget*>(order[i + 1]));
+}
+
+void TA_Main::showSettings()
+{
+    if (!shownBefore_) {
+        // Centred at the first showing only; later showings keep the user's place.
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        move(screen.center() - rect().center());
+        shownBefore_ = true;
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void TA_Main::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TA_Main::closeEvent(QCloseEvent* event)
+{
+    // The window manager's close acts like "Abbrechen"; the program's own
+    // close (at its end) goes through.
+    if (!event->spontaneous()) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    runReported([this] { ButtonClick(Abbruch); });
+}
+
+void TA_Main::keyPressEvent(QKeyEvent* event)
+{
+    // Return that no control took clicks the default button.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        OK->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TA_Main::ButtonClick(QObject* Sender)
+{
+    closePreview();
+    if (Sender->property("Tag").toInt() == kTagAbbruch)
+        engine_.FillControls();
+    else
+        acceptSettings();
+    hide();
+}
+
+void TA_Main::acceptSettings()
+{
+    const QString folder = bildPathText();
+    const QString endung = Endung->Text();
+    // Refused before anything changes, so the window stays open for a correction.
+    if (endung.contains(QLatin1Char('/')))
+        throw Error("Die Dateierweiterung „" + endung.toStdString() + "“ darf keinen Schrägstrich enthalten.");
+    if (!QFileInfo(folder).isDir())
+        throw Error("Das Bilderverzeichnis „" + folder.toStdString() + "“ gibt es nicht.");
+
+    // A folder typed by hand: the catalogue follows it, so that the list, the
+    // preview and the next change all mean the pictures of that folder.
+    const std::string bildPath = toLocalPath(folder);
+    if (bildPath != engine_.FBildPath) {
+        engine_.FBildPath = bildPath;
+        engine_.FillList();
+    }
+
+    SettingsInput input;
+    input.bildPath = bildPath;
+    input.intervalPosition = Interval_UD->Position();
+    input.protokoll = Protokoll->isChecked();
+    input.bildZufall = BildZufall->isChecked();
+    input.dualMonitor = DualMonitor->isChecked();
+    input.inclusive = Inclusive->isChecked();
+    input.endung = endung.toStdString();
+    engine_.AcceptSettings(input);
+}
+
+void TA_Main::SearchBildPathClick()
+{
+    const QString chosen = BrowseFolder(QStringLiteral("Bildverzeichnis wählen"));
+    if (!chosen.isEmpty())
+        BildPath->SetText(chosen);
+    engine_.FBildPath = toLocalPath(bildPathText());
+    engine_.FillList();
+}
+
+QString TA_Main::BrowseFolder(const QString& title)
+{
+    QString folder = chooser_(this, title);
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
+void TA_Main::IntervalChange()
+{
+    if (Interval->Value() > kIntervalMax)
+        Interval->SetValue(kIntervalMax);
+    if (Interval->Value() < 0)
+        Interval->SetValue(0);
+}
+
+void TA_Main::Interval_UDChange(qint16 position)
+{
+    Interval->SetValue(position);
+}
+
+void TA_Main::DualMonitorClick()
+{
+    engine_.DualMonitorClick(DualMonitor->isChecked());
+}
+
+void TA_Main::InclusiveClick()
+{
+    engine_.InclusiveClick();
+}
+
+void TA_Main::LVDblClick()
+{
+    engine_.LVDblClick(selectedRow());
+}
+
+void TA_Main::FormShow()
+{
+    const int position = engine_.FPosition;
+    if (position < 0 || position >= engine_.FBildListe.count()) {
+        LV->selectionModel()->clearSelection();
+        return;
+    }
+    selectListItem(position);
+    LV->scrollTo(engine_.FBildListe.index(position), QAbstractItemView::PositionAtTop);
+}
+
+void TA_Main::ListeClick()
+{
+    const int half = scale_.x(kSettingsHalfWidth);
+    setFixedWidth(width() == half ? scale_.x(kClientWidth) : half);
+}
+
+int TA_Main::selectedRow() const
+{
+    const QModelIndexList rows = LV->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+QString TA_Main::bildPathText() const
+{
+    return BildPath->Text();
+}
+
+// SettingsControls
+
+void TA_Main::setBildPathText(const std::string& text)
+{
+    BildPath->SetText(fromLocalPath(text));
+}
+
+void TA_Main::setIntervalPosition(std::int16_t position)
+{
+    Interval_UD->SetPosition(position);
+}
+
+void TA_Main::setIntervalMinimum(int minimum)
+{
+    Interval_UD->SetMin(qint16(minimum));
+}
+
+void TA_Main::setProtokollChecked(bool checked)
+{
+    Protokoll->setChecked(checked);
+}
+
+void TA_Main::setBildZufallChecked(bool checked)
+{
+    BildZufall->setChecked(checked);
+}
+
+void TA_Main::setDualMonitorChecked(bool checked)
+{
+    if (checked == DualMonitor->isChecked())
+        return;
+    DualMonitor->setChecked(checked);
+    DualMonitorClick();
+}
+
+void TA_Main::setInclusiveChecked(bool checked)
+{
+    if (checked == Inclusive->isChecked())
+        return;
+    Inclusive->setChecked(checked);
+    InclusiveClick();
+}
+
+bool TA_Main::isInclusiveChecked() const
+{
+    return Inclusive->isChecked();
+}
+
+void TA_Main::setEndungText(const std::string& text)
+{
+    Endung->SetText(QString::fromStdString(text));
+}
+
+void TA_Main::setAnzahlText(const QString& text)
+{
+    Anzahl->SetCaption(text);
+}
+
+void TA_Main::closePreview()
+{
+}
+
+void TA_Main::selectListItem(int index)
+{
+    if (index < 0 || index >= engine_.FBildListe.count()) {
+        LV->selectionModel()->clearSelection();
+        return;
+    }
+    LV->selectionModel()->setCurrentIndex(engine_.FBildListe.index(index),
+                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void TA_Main::showInstallProblem(const QString& message)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+} // namespace kelvanor

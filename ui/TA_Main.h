@@ -1,0 +1,135 @@
+#pragma once
+// The settings window: the program's main window. It owns the wallpaper engine
+// and is the engine's view of the controls; it lives hidden from start to end
+// and is shown on demand.
+
+#include "EngineServices.h"
+#include "FormScale.h"
+#include "QtServices.h"
+#include "WallpaperEngine.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QFrame;
+class QPushButton;
+class QToolButton;
+class QTreeView;
+
+namespace kelvanor {
+
+class CatalogueView;
+class LeftTextCheckBox;
+class TFormatEdit;
+class TIntEdit;
+class TLabel3D;
+class TUpDownEx;
+class WallpaperInstaller;
+
+class TA_Main : public QWidget, public SettingsControls {
+    Q_OBJECT
+public:
+    // Builds the window hidden and runs FormCreate; an error there is reported
+    // and the window goes on with what the steps before it set up.
+    TA_Main(WallpaperInstaller& installer, const StartupInfo& startup);
+    ~TA_Main() override;
+
+    // Shows the window, brings it to the front and gives it the focus, as
+    // "Einstellungen" does; FormShow runs when it was hidden.
+    void showSettings();
+    // The end of the program: runs before the window goes.
+    void FormDestroy();
+
+    WallpaperEngine& engine() { return engine_; }
+    const FormScale& formScale() const { return scale_; }
+
+    // The modal folder chooser behind the browse button; returns the chosen
+    // folder or an empty text when cancelled.
+    using FolderChooser = std::function<QString(QWidget* parent, const QString& title)>;
+    void setFolderChooser(FolderChooser chooser) { chooser_ = std::move(chooser); }
+
+    // SettingsControls: the controls the engine fills, reads and selects.
+    void setBildPathText(const std::string& text) override;
+    void setIntervalPosition(std::int16_t position) override;
+    void setIntervalMinimum(int minimum) override;
+    void setProtokollChecked(bool checked) override;
+    void setBildZufallChecked(bool checked) override;
+    void setDualMonitorChecked(bool checked) override;
+    void setInclusiveChecked(bool checked) override;
+    bool isInclusiveChecked() const override;
+    void setEndungText(const std::string& text) override;
+    void setAnzahlText(const QString& text) override;
+    void closePreview() override;
+    void selectListItem(int index) override;
+    void showInstallProblem(const QString& message) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void FormCreate(const StartupInfo& startup);
+    void createComponents();
+    void setTabOrder();
+
+    // Handlers of the window's controls.
+    void ButtonClick(QObject* Sender);
+    void SearchBildPathClick();
+    QString BrowseFolder(const QString& title);
+    void IntervalChange();
+    void Interval_UDChange(qint16 position);
+    void DualMonitorClick();
+    void InclusiveClick();
+    void LVDblClick();
+    void FormShow();
+    void ListeClick();
+
+    void acceptSettings();
+    int selectedRow() const;
+    QString bildPathText() const;
+
+    FormScale scale_;
+
+    QToolButton* SearchBildPath = nullptr;
+    TLabel3D* L_Info = nullptr;
+    TLabel3D* L_Endung = nullptr;
+    TLabel3D* L_Verz = nullptr;
+    TLabel3D* L_Intervall = nullptr;
+    QFrame* Bevel1 = nullptr;
+    TLabel3D* Anzahl = nullptr;
+    QPushButton* OK = nullptr;
+    QPushButton* Abbruch = nullptr;
+    LeftTextCheckBox* Protokoll = nullptr;
+    TFormatEdit* Endung = nullptr;
+    TFormatEdit* BildPath = nullptr;
+    TUpDownEx* Interval_UD = nullptr;
+    TIntEdit* Interval = nullptr;
+    LeftTextCheckBox* BildZufall = nullptr;
+    LeftTextCheckBox* DualMonitor = nullptr;
+    LeftTextCheckBox* Inclusive = nullptr;
+    QPushButton* Liste = nullptr;
+    CatalogueView* LV = nullptr;
+
+    class PrimaryScreen : public Screen {
+    public:
+        QSize size() const override;
+    };
+    class SystemBeeper : public Beeper {
+    public:
+        void beep() override;
+    };
+
+    QtChangeTimer Timer;
+    SystemClock clock_;
+    PrimaryScreen screen_;
+    SystemBeeper beeper_;
+    WallpaperEngine engine_;
+    FolderChooser chooser_;
+    bool shownBefore_ = false;
+};
+
+} // namespace kelvanor
