@@ -19,6 +19,9 @@ void WallpaperEngine::FormCreate(const StartupInfo& startup)
     FDualMonitor = false;
     FInclusive = true;
     FEndung = "txt";
+    // A stored date that cannot be read keeps this one, so that the next save
+    // writes a valid date again instead of an empty one.
+    FLWechsel = services_.clock.now().date();
     if (FAppPath.empty() || FAppPath.back() != '/')
         FAppPath += '/';
 

@@ -84,9 +84,10 @@ void WallpaperEngine::AcceptSettings(const SettingsInput& input)
     FDualMonitor = input.dualMonitor;
     FInclusive = input.inclusive;
     // The file takes the extension the way FEndung will hold it (lower case),
-    // since Linux tells names apart by case.
+    // since Linux tells names apart by case: so the log moves whenever its path
+    // changes, also when only the case of a hand-written extension does.
     const std::string endung = QString::fromStdString(input.endung).toLower().toStdString();
-    if (input.endung != FEndung)
+    if (logPathWith(endung) != logPath())
         renameLog(endung);
     FEndung = endung;
     SaveSettings();

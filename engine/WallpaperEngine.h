@@ -68,7 +68,8 @@ public:
     void LVDblClick(int selectedIndex);
 
     std::string settingsPath() const { return FAppPath + "Kelvanor.ini"; }
-    std::string logPath() const { return FAppPath + FUserName + "." + FEndung; }
+    std::string logPath() const { return logPathWith(FEndung); }
+    std::string logPathWith(const std::string& endung) const { return FAppPath + FUserName + "." + endung; }
     std::string wallpaperPath() const { return pictureFolder() + "kelvanor.bmp"; }
 
     // The application state.

@@ -91,16 +91,29 @@ TEST_F(Log, SwitchedOnAndOffInTheSettings)
     EXPECT_EQ(readFile(logPath()), "14.12.2024\t10:00:00\t14.12.2024\t11:00:00\t01:00:00\r\n");
 }
 
-TEST_F(Log, ChangeOfExtensionRenamesTheLog)
+TEST_F(Log, ChangeOfTheLogsPathRenamesTheLog)
 {
-    at(8, 0, 0);
-    startLogging();
-    engine->AcceptSettings({picturePath(), 0, true, false, false, true, "TXT"});
-    EXPECT_FALSE(fileExists(logPath()));
-    EXPECT_EQ(engine->FEndung, "txt");
-    at(9, 0, 0);
-    engine->FormDestroy();
-    EXPECT_EQ(readFile(appPath() + "benutzer.txt"), "14.12.2024\t08:00:00\t14.12.2024\t09:00:00\t01:00:00\r\n");
+    struct Case {
+        const char* stored; // Erweiterung in the settings file
+        const char* typed;  // the field's text at OK
+        const char* now;    // the log's extension afterwards
+    };
+    // A hand-written extension in capitals moves to lower case even when the
+    // field is left as it is, so that the start entry and the end entry meet.
+    for (const Case& c : {Case{"xls", "TXT", "txt"}, Case{"XLS", "XLS", "xls"}, Case{"XLS", "xls", "xls"}}) {
+        SCOPED_TRACE(std::string(c.stored) + " -> " + c.typed);
+        writeIni(std::string("[benutzer]\r\nProtokoll=1\r\nErweiterung=") + c.stored + "\r\n");
+        at(8, 0, 0);
+        start();
+        engine->AcceptSettings({picturePath(), 0, true, false, false, true, c.typed});
+        EXPECT_EQ(engine->FEndung, c.now);
+        at(9, 0, 0);
+        engine->FormDestroy();
+        const std::string now = appPath() + "benutzer." + c.now;
+        EXPECT_FALSE(fileExists(appPath() + "benutzer." + c.stored));
+        EXPECT_EQ(readFile(now), "14.12.2024\t08:00:00\t14.12.2024\t09:00:00\t01:00:00\r\n");
+        std::filesystem::remove(now);
+    }
 }
 
 TEST_F(Log, SwitchOnAndRenameInOneOk)

@@ -73,9 +73,14 @@ TEST_F(Settings, InvalidDateStopsLoadingAtThatKey)
     // The keys before it are read, the controls are not filled, the timer stays off.
     EXPECT_EQ(engine->FWechselzeit, 10);
     EXPECT_EQ(engine->FEndung, "log");
-    EXPECT_FALSE(engine->FLWechsel.isValid());
     EXPECT_EQ(controls.endung, "");
     EXPECT_FALSE(timer.enabled);
+
+    // The date keeps today's, so the next OK writes a valid date and loads again.
+    EXPECT_EQ(engine->FLWechsel, QDate(2024, 12, 14));
+    engine->AcceptSettings({picturePath(), 10, false, false, false, true, "log"});
+    EXPECT_NE(readFile(iniPath()).find("LWechsel=14.12.2024\r\n"), std::string::npos);
+    EXPECT_TRUE(timer.enabled);
 }
 
 TEST_F(Settings, SaveWritesNineKeysAndKeepsOtherSections)
