@@ -8,6 +8,7 @@
 #include "WindowsWallpaper.h"
 #else
 #include "CommandBackends.h"
+#include "DataFolder.h"
 #include "DesktopDetection.h"
 #include "GSettingsBackend.h"
 #include "PlasmaBackend.h"
@@ -103,7 +104,7 @@ std::unique_ptr<DesktopWallpaperInstaller> createWallpaperInstaller()
     const auto runner = std::make_shared<SystemProcessRunner>();
     SystemDesktopProbe probe(runner);
     const Backend kind = detectBackend(processEnvironment, probe);
-    auto store = std::make_unique<WallpaperStore>(WallpaperStore::defaultFolder());
+    auto store = std::make_unique<WallpaperStore>(programDataFolder());
     auto backend = makeBackend(kind, runner, store->folder());
     return std::make_unique<DesktopWallpaperInstaller>(std::move(backend), std::move(store));
 }

@@ -3,20 +3,13 @@
 #include "Error.h"
 
 #include <QByteArray>
-#include <QDir>
 #include <QFile>
 #include <QSaveFile>
 
 #include <charconv>
 #include <cstdint>
-#include <cstdlib>
 #include <system_error>
 #include <vector>
-
-#ifndef _WIN32
-#include <pwd.h>
-#include <unistd.h>
-#endif
 
 namespace kelvanor {
 namespace fs = std::filesystem;
@@ -45,17 +38,6 @@ std::optional<std::uint64_t> freshNumber(const std::string& name)
 bool isOurs(const std::string& name)
 {
     return freshNumber(name) || (name.starts_with(kTempPrefix) && name.ends_with(kTempSuffix));
-}
-
-std::string homeFolder()
-{
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return home;
-#ifndef _WIN32
-    if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir)
-        return entry->pw_dir;
-#endif
-    return QDir::homePath().toStdString();
 }
 
 // The names in the folder; what cannot be read is left out.
@@ -90,15 +72,6 @@ bool copyUnder(const fs::path& source, const fs::path& target, const fs::path& t
 WallpaperStore::WallpaperStore(fs::path folder)
     : folder_(std::move(folder))
 {
-}
-
-fs::path WallpaperStore::defaultFolder()
-{
-    // The XDG rules ignore a relative XDG_DATA_HOME.
-    const char* dataHome = std::getenv("XDG_DATA_HOME");
-    fs::path base = dataHome && fs::path(dataHome).is_absolute() ? fs::path(dataHome)
-                                                                   : fs::path(homeFolder()) / ".local" / "share";
-    return base / "kelvanor";
 }
 
 fs::path WallpaperStore::prepare(const fs::path& source)

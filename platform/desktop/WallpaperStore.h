@@ -15,9 +15,6 @@ class WallpaperStore {
 public:
     explicit WallpaperStore(std::filesystem::path folder);
 
-    // $XDG_DATA_HOME/kelvanor, by default ~/.local/share/kelvanor.
-    static std::filesystem::path defaultFolder();
-
     const std::filesystem::path& folder() const { return folder_; }
 
     // Gives the file a fresh name in the folder. Throws kelvanor::Error.

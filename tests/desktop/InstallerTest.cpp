@@ -129,19 +129,6 @@ TEST_F(StoreTest, AMissingFileIsAGermanError)
     }
 }
 
-TEST(WallpaperStoreFolder, FollowsXdgDataHomeUnlessItIsRelative)
-{
-    const std::string saved = std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "";
-    const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
-    ::setenv("XDG_DATA_HOME", "/srv/data", 1);
-    EXPECT_EQ(WallpaperStore::defaultFolder(), fs::path("/srv/data/kelvanor"));
-    ::setenv("XDG_DATA_HOME", "relative/data", 1);
-    EXPECT_EQ(WallpaperStore::defaultFolder(), fs::path(home) / ".local/share/kelvanor");
-    ::unsetenv("XDG_DATA_HOME");
-    EXPECT_EQ(WallpaperStore::defaultFolder(), fs::path(home) / ".local/share/kelvanor");
-    ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
-}
-
 // Records what it is asked to show; refuses when told to.
 struct FakeBackend : DesktopBackend {
     bool keeps = true;
