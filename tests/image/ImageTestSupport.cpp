@@ -202,7 +202,7 @@ void writeJpeg(const std::string& path, const Bitmap24& pixels, JpegKind kind, i
     std::fclose(file);
 }
 
-Bitmap24 decodeJpeg(const std::string& path)
+Bitmap24 decodeJpeg(const std::string& path, int eighths)
 {
     FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) {
@@ -215,6 +215,8 @@ Bitmap24 decodeJpeg(const std::string& path)
     jpeg_create_decompress(&cinfo);
     jpeg_stdio_src(&cinfo, file);
     jpeg_read_header(&cinfo, TRUE);
+    cinfo.scale_num = unsigned(eighths);
+    cinfo.scale_denom = 8;
     cinfo.out_color_space = JCS_EXT_BGR;
     jpeg_start_decompress(&cinfo);
     Bitmap24 bitmap(int(cinfo.output_width), int(cinfo.output_height));

@@ -50,8 +50,8 @@ enum class JpegKind { Baseline, Progressive, Grey, CmykAdobe, CmykPlain, Ycck };
 
 // Writes pixels (BGR) as a JPEG of the given kind at the given quality.
 void writeJpeg(const std::string& path, const Bitmap24& pixels, JpegKind kind, int quality = 95);
-// Decodes a JPEG at full size, one row at a time, with libjpeg's own colour
-// conversion (not for CMYK files).
-Bitmap24 decodeJpeg(const std::string& path);
+// Decodes a JPEG at eighths / 8 of its size (full size by default), one row at
+// a time, with libjpeg's own colour conversion (not for CMYK files).
+Bitmap24 decodeJpeg(const std::string& path, int eighths = 8);
 
 } // namespace kelvanor::test

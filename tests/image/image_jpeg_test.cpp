@@ -2,14 +2,18 @@
 // damaged files.
 
 #include "ImageTestSupport.h"
+#include "image/Preview.h"
 #include "image/Render.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <jerror.h>
 #include <jpeglib.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace kelvanor::test {
 namespace {
@@ -106,8 +110,40 @@ TEST(JpegOpen, NoPictureWithoutAJpegHeader)
     EXPECT_EQ(JpegPicture::open(dir.path("fehlt.jpg")), nullptr);
 }
 
-// A valid header with damaged data behind it fails with libjpeg's error number;
-// the previous output stays and no temporary file is left.
+// The two ways a JPEG file is decoded: rendered for a change, and reduced for
+// the preview.
+enum class Way { Render, Preview };
+
+const char* wayName(Way way) { return way == Way::Render ? "render" : "preview"; }
+
+// The error message of decoding in in the given way, "" when it succeeds.
+std::string decodeError(Way way, const std::string& in, const std::string& out)
+{
+    try {
+        if (way == Way::Preview) {
+            loadJpegPreview(in, 4, 4);
+        } else {
+            const auto picture = JpegPicture::open(in);
+            if (!picture)
+                return "no header";
+            picture->renderTo(out, 8, 8);
+        }
+    } catch (const Error& e) {
+        return e.what();
+    }
+    return {};
+}
+
+Bytes endedByMarker(const Bytes& jpeg)
+{
+    Bytes cut(jpeg.begin(), jpeg.begin() + std::ptrdiff_t(jpeg.size() / 2));
+    cut.insert(cut.end(), {0xFF, 0xD9});
+    return cut;
+}
+
+// A valid header with damaged data behind it fails with libjpeg's error number,
+// also when the data just ends early (libjpeg itself would fill the rest with
+// grey); a render leaves the previous output and no temporary file.
 TEST(JpegDecode, DamagedDataFailsWithTheDecodersNumber)
 {
     TempFolder dir;
@@ -120,22 +156,84 @@ TEST(JpegDecode, DamagedDataFailsWithTheDecodersNumber)
          JWRN_JPEG_EOF},
         {"progressive cut in half",
          Bytes(progressive.begin(), progressive.begin() + std::ptrdiff_t(progressive.size() / 2)), JWRN_JPEG_EOF},
+        {"baseline ended by a marker", endedByMarker(baseline), JWRN_HIT_MARKER},
+        {"progressive ended by a marker", endedByMarker(progressive), JWRN_HIT_MARKER},
         {"missing Huffman table", badTable, JERR_NO_HUFF_TABLE},
     };
-    writeBytes(dir.path("out.bmp"), Bytes{'a', 'l', 't'});
-    for (const auto& [name, bytes, code] : cases) {
-        writeBytes(dir.path("small.jpg"), bytes);
-        const auto picture = JpegPicture::open(dir.path("small.jpg"));
-        ASSERT_NE(picture, nullptr) << name;
-        try {
-            picture->renderTo(dir.path("out.bmp"), 8, 8);
-            ADD_FAILURE() << name << ": no error";
-        } catch (const Error& e) {
-            EXPECT_EQ(std::string(e.what()), "JPEG-Fehlernr. " + std::to_string(code)) << name;
+    for (const Way way : {Way::Render, Way::Preview}) {
+        for (const auto& [name, bytes, code] : cases) {
+            writeBytes(dir.path("out.bmp"), Bytes{'a', 'l', 't'});
+            writeBytes(dir.path("small.jpg"), bytes);
+            EXPECT_EQ(decodeError(way, dir.path("small.jpg"), dir.path("out.bmp")),
+                      "JPEG-Fehlernr. " + std::to_string(code))
+                << name << ", " << wayName(way);
+            EXPECT_EQ(readBytes(dir.path("out.bmp")), (Bytes{'a', 'l', 't'})) << name;
         }
-        EXPECT_EQ(readBytes(dir.path("out.bmp")), (Bytes{'a', 'l', 't'})) << name;
     }
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"out.bmp", "small.jpg"}));
+}
+
+// What a forked child reports back: the error message ("" for none) and how
+// far its resident memory grew.
+struct ChildOutcome {
+    std::string message;
+    long peakGrowthKiB = 0;
+};
+
+ChildOutcome runInChild(const std::function<std::string()>& work)
+{
+    int channel[2];
+    if (pipe(channel) != 0) {
+        ADD_FAILURE() << "pipe";
+        return {};
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        rusage before{};
+        getrusage(RUSAGE_SELF, &before);
+        std::string report = work();
+        rusage after{};
+        getrusage(RUSAGE_SELF, &after);
+        report = std::to_string(after.ru_maxrss - before.ru_maxrss) + "\n" + report;
+        [[maybe_unused]] const ssize_t written = write(channel[1], report.data(), report.size());
+        _exit(0);
+    }
+    close(channel[1]);
+    std::string report;
+    char buffer[512];
+    for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;)
+        report.append(buffer, std::size_t(got));
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+    const std::size_t newline = report.find('\n');
+    if (newline == std::string::npos)
+        return {};
+    return {report.substr(newline + 1), std::stol(report.substr(0, newline))};
+}
+
+// A file of a few KiB whose progressive header claims 16384 x 16384 would make
+// libjpeg hold 800 MB of coefficients (1.5 GB without chroma subsampling)
+// before the first row: it is refused as too large without that memory.
+TEST(JpegDecode, RefusesAHugeProgressivePictureWithoutTakingItsMemory)
+{
+    TempFolder dir;
+    Bytes jpeg = smallJpeg(dir, JpegKind::Progressive);
+    const std::size_t sof = findMarker(jpeg, 0xC2);
+    for (const std::size_t at : {sof + 5, sof + 7}) {
+        jpeg[at] = 16384 >> 8;
+        jpeg[at + 1] = 16384 & 0xFF;
+    }
+    const std::string path = dir.path("Riesig.jpg");
+    writeBytes(path, jpeg);
+    for (const Way way : {Way::Render, Way::Preview}) {
+        const ChildOutcome outcome = runInChild([&] { return decodeError(way, path, dir.path("out.bmp")); });
+        EXPECT_EQ(outcome.message, "Das Bild " + path + " ist mit 16384 × 16384 Bildpunkten zu groß") << wayName(way);
+        EXPECT_LT(outcome.peakGrowthKiB, 200 * 1024) << wayName(way);
+    }
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"Riesig.jpg", "small.jpg"}));
 }
 
 // Files of this process cannot grow beyond a limit while it exists: writing

@@ -1,9 +1,10 @@
 // JPEG decoding through the IJG API of libjpeg-turbo. libjpeg reports errors
 // through a callback that must not return; it jumps back to the setjmp of the
 // call in progress, whose frame holds no object with a destructor, and the
-// error number becomes a kelvanor::Error there. The rows are decoded on a
-// thread of their own while the calling thread scales them; the jump never
-// leaves the decoding thread.
+// error number becomes a kelvanor::Error there. For a render the rows are
+// decoded on a thread of their own while the calling thread scales them (the
+// jump never leaves the decoding thread); a scaled decode for the preview
+// fills its bitmap on the calling thread.
 
 #include "BmpWriter.h"
 #include "Files.h"
@@ -12,6 +13,8 @@
 #include "RowPipeline.h"
 #include "Scaler.h"
 
+#include <algorithm>
+#include <array>
 #include <csetjmp>
 #include <cstdio> // jpeglib.h needs FILE
 #include <vector>
@@ -23,6 +26,10 @@ namespace kelvanor {
 namespace {
 
 constexpr std::size_t kReadBufferBytes = 256 * 1024;
+// A progressive or multi-scan file is held whole as coefficients (up to 8
+// bytes a pixel for CMYK) before its first row comes out; this bounds that
+// buffer, so that a small file claiming a huge picture is refused at once.
+constexpr long kMaxDecoderBytes = 384L * 1024 * 1024;
 
 struct ErrorManager {
     jpeg_error_mgr pub;
@@ -34,11 +41,13 @@ struct ErrorManager {
     std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
 }
 
-// Warnings are ignored, as viewers do, except a file that ends early: libjpeg
-// would fill the rest of the picture with grey and call it a success.
+// Warnings are ignored, as viewers do, except data that ends early, at the
+// file's end or at a marker inside a scan: libjpeg would fill the rest of the
+// picture with grey and call it a success.
 void onMessage(j_common_ptr cinfo, int level)
 {
-    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF)
+    const int code = cinfo->err->msg_code;
+    if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER))
         jumpOnError(cinfo);
 }
 
@@ -95,6 +104,49 @@ void cmykToBgr(const JSAMPLE* in, std::uint8_t* out, int width, bool inverted)
     }
 }
 
+// Where decoded rows go, in batches of up to kRowsPerBatch rows.
+class RowTarget {
+public:
+    virtual ~RowTarget() = default;
+    // The rows to fill next, output_width * 3 bytes each; nullptr to stop decoding.
+    virtual JSAMPARRAY nextRows() = 0;
+    virtual void rowsFilled(int count) = 0;
+};
+
+// Batches for the scaling thread.
+class QueueTarget : public RowTarget {
+public:
+    explicit QueueTarget(BatchQueue& queue) : m_queue(queue) {}
+    JSAMPARRAY nextRows() override
+    {
+        RowBatch* batch = m_queue.nextEmpty();
+        return batch ? batch->rows.data() : nullptr;
+    }
+    void rowsFilled(int count) override { m_queue.pushFilled(count); }
+
+private:
+    BatchQueue& m_queue;
+};
+
+// Straight into a bitmap of the output size.
+class BitmapTarget : public RowTarget {
+public:
+    explicit BitmapTarget(Bitmap24& bitmap) : m_bitmap(bitmap) {}
+    JSAMPARRAY nextRows() override
+    {
+        const int count = std::min(kRowsPerBatch, m_bitmap.height() - m_next);
+        for (int i = 0; i < count; ++i)
+            m_rows[std::size_t(i)] = m_bitmap.row(m_next + i);
+        return m_rows.data();
+    }
+    void rowsFilled(int count) override { m_next += count; }
+
+private:
+    Bitmap24& m_bitmap;
+    std::array<JSAMPROW, kRowsPerBatch> m_rows{};
+    int m_next = 0;
+};
+
 class JpegFile : public JpegPicture {
 public:
     explicit JpegFile(const std::string& path)
@@ -120,10 +172,20 @@ public:
     JpegFile(const JpegFile&) = delete;
     JpegFile& operator=(const JpegFile&) = delete;
 
-    bool openAndReadHeader()
+    bool isOpen() const { return m_file.isOpen(); }
+
+    bool readHeader()
     {
-        return m_file.isOpen() && readHeader();
+        if (setjmp(m_errors.jump))
+            return false;
+        jpeg_create_decompress(&m_cinfo); // keeps err, clears the rest
+        m_cinfo.mem->max_memory_to_use = kMaxDecoderBytes;
+        m_cinfo.src = &m_source.pub;
+        jpeg_read_header(&m_cinfo, TRUE);
+        return true;
     }
+
+    int errorCode() const { return m_errors.pub.msg_code; }
 
     int width() const override { return int(m_cinfo.image_width); }
     int height() const override { return int(m_cinfo.image_height); }
@@ -135,58 +197,88 @@ public:
         const auto scaler =
             makeScaler({width(), height(), RowOrder::TopDown}, writer, targetWidth, targetHeight, Stretch::Halftone);
 
-        const bool cmyk = m_cinfo.jpeg_color_space == JCS_CMYK || m_cinfo.jpeg_color_space == JCS_YCCK;
-        m_cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
+        if (!prepare(8))
+            throw decodeError();
         bool decoded = false;
         pipeRows(std::size_t(width()) * 3, *scaler, [&](BatchQueue& queue) {
-            if (cmyk) {
-                RowBatch cmykRows(std::size_t(width()) * 4);
-                decoded = decode(queue, &cmykRows);
-            } else {
-                decoded = decode(queue, nullptr);
-            }
+            QueueTarget target(queue);
+            decoded = decodeInto(target);
         });
         if (!decoded)
-            throw jpegError(m_errors.pub.msg_code);
+            throw decodeError();
         writer.commit();
     }
 
+    Bitmap24 decodeScaled(int eighths) override
+    {
+        checkPictureSize(m_path, width(), height());
+        if (!prepare(eighths))
+            throw decodeError();
+        Bitmap24 bitmap(int(m_cinfo.output_width), int(m_cinfo.output_height));
+        BitmapTarget target(bitmap);
+        if (!decodeInto(target))
+            throw decodeError();
+        return bitmap;
+    }
+
 private:
-    bool readHeader()
+    bool cmyk() const { return m_cinfo.jpeg_color_space == JCS_CMYK || m_cinfo.jpeg_color_space == JCS_YCCK; }
+
+    // Sets the scale (eighths / 8) and the colours of the output and works out its size.
+    bool prepare(int eighths)
     {
         if (setjmp(m_errors.jump))
             return false;
-        jpeg_create_decompress(&m_cinfo); // keeps err, clears the rest
-        m_cinfo.src = &m_source.pub;
-        jpeg_read_header(&m_cinfo, TRUE);
+        m_cinfo.scale_num = unsigned(eighths);
+        m_cinfo.scale_denom = 8;
+        m_cinfo.out_color_space = cmyk() ? JCS_CMYK : JCS_EXT_BGR;
+        jpeg_calc_output_dimensions(&m_cinfo);
         return true;
     }
 
-    // Runs on the decoding thread: fills the queue's batches until the picture
-    // ends or the scaling side stops. cmykRows: where CMYK rows are decoded
-    // before their conversion to BGR, nullptr for BGR output.
-    bool decode(BatchQueue& queue, RowBatch* cmykRows)
+    // CMYK rows are decoded into a batch of their own and converted from there.
+    bool decodeInto(RowTarget& target)
+    {
+        if (!cmyk())
+            return decode(target, nullptr);
+        RowBatch cmykRows(std::size_t(m_cinfo.output_width) * 4);
+        return decode(target, &cmykRows);
+    }
+
+    // Fills the target's rows until the picture ends or the target stops;
+    // false when libjpeg fails. On the decoding thread for a render.
+    bool decode(RowTarget& target, RowBatch* cmykRows)
     {
         if (setjmp(m_errors.jump))
             return false;
         jpeg_start_decompress(&m_cinfo);
+        const int outputWidth = int(m_cinfo.output_width);
         while (m_cinfo.output_scanline < m_cinfo.output_height) {
-            RowBatch* batch = queue.nextEmpty();
-            if (!batch)
+            const JSAMPARRAY out = target.nextRows();
+            if (!out)
                 break;
             // libjpeg hands out fewer rows per call than a batch holds.
-            JSAMPARRAY rows = cmykRows ? cmykRows->rows.data() : batch->rows.data();
+            const JSAMPARRAY rows = cmykRows ? cmykRows->rows.data() : out;
             int got = 0;
             while (got < kRowsPerBatch && m_cinfo.output_scanline < m_cinfo.output_height)
                 got += int(jpeg_read_scanlines(&m_cinfo, rows + got, JDIMENSION(kRowsPerBatch - got)));
             if (cmykRows) {
                 for (int i = 0; i < got; ++i)
-                    cmykToBgr(rows[i], batch->rows[std::size_t(i)], width(), m_cinfo.saw_Adobe_marker);
+                    cmykToBgr(rows[i], out[i], outputWidth, m_cinfo.saw_Adobe_marker);
             }
-            queue.pushFilled(got);
+            target.rowsFilled(got);
         }
         jpeg_abort_decompress(&m_cinfo); // the rest of the file is not needed
         return true;
+    }
+
+    // libjpeg asks for more memory than its bound: the whole-picture buffer
+    // of a progressive or multi-scan file.
+    Error decodeError() const
+    {
+        if (errorCode() == JERR_NO_BACKING_STORE)
+            return pictureTooLargeError(m_path, width(), height());
+        return jpegError(errorCode());
     }
 
     std::string m_path;
@@ -199,10 +291,20 @@ private:
 
 } // namespace
 
+std::unique_ptr<JpegPicture> JpegPicture::read(const std::string& path)
+{
+    auto picture = std::make_unique<JpegFile>(path);
+    if (!picture->isOpen())
+        throw fileOpenError(path);
+    if (!picture->readHeader())
+        throw jpegError(picture->errorCode());
+    return picture;
+}
+
 std::unique_ptr<JpegPicture> JpegPicture::open(const std::string& path)
 {
     auto picture = std::make_unique<JpegFile>(path);
-    if (!picture->openAndReadHeader())
+    if (!picture->isOpen() || !picture->readHeader())
         return nullptr;
     return picture;
 }

@@ -5,6 +5,7 @@
 // failed render never leaves a half-written file, and a picture may be rendered
 // onto its own path.
 
+#include "Bitmap24.h"
 #include "Error.h"
 
 #include <memory>
@@ -14,12 +15,15 @@ namespace kelvanor {
 
 enum class Stretch { Plain, Halftone };
 
-// A JPEG file whose header has been read; decoding happens in renderTo.
+// A JPEG file whose header has been read; decoding happens in renderTo or
+// decodeScaled.
 class JpegPicture {
 public:
     // Reads the file and its header. nullptr when the file cannot be opened or
     // holds no JPEG header (the caller then moves on to another picture).
     static std::unique_ptr<JpegPicture> open(const std::string& path);
+    // The same, but throws fileOpenError(path) or jpegError(code) instead.
+    static std::unique_ptr<JpegPicture> read(const std::string& path);
     virtual ~JpegPicture() = default;
 
     virtual int width() const = 0;
@@ -28,7 +32,13 @@ public:
     // Throws kelvanor::Error: jpegError(code) for damaged data,
     // fileCreateError(outPath) when the output cannot be written, and the size
     // errors below. Call it once: the decoder reads the file through once.
+    // A progressive picture too large for the decoder's memory bound is
+    // refused with pictureTooLargeError as well.
     virtual void renderTo(const std::string& outPath, int width, int height) = 0;
+    // Decodes the whole file at eighths / 8 of the full size (1 to 8; libjpeg's
+    // DCT scaling, sides rounded up) into a bitmap. Errors as renderTo; call
+    // one of the two once.
+    virtual Bitmap24 decodeScaled(int eighths) = 0;
 };
 
 // Loads a BMP file, scales it with the given stretch and writes the BMP.

@@ -1,0 +1,46 @@
+#pragma once
+// Pictures for the settings window's preview, decoded only as large as the
+// preview needs and never smaller. The whole file is still read and decoded,
+// so a damaged file fails here exactly as it would fail a wallpaper change,
+// and the caller keeps its previous picture.
+//
+// Typical use (the caller picks the loader by the file's extension):
+//   const PreviewPicture p = loadJpegPreview(path, 320, 240);
+//   QImage view(p.bitmap.row(0), p.bitmap.width(), p.bitmap.height(),
+//               p.bitmap.width() * 3, QImage::Format_BGR888); // no copy; p must outlive it
+//   info = "Breite x Höhe: " + p.width + " x " + p.height;
+
+#include "Bitmap24.h"
+
+#include <string>
+
+namespace kelvanor {
+
+struct PreviewPicture {
+    // The picture reduced by previewEighths, rows top-down, 3 bytes a pixel
+    // in BGR order, no padding between rows.
+    Bitmap24 bitmap;
+    // The picture's real size in the file.
+    int width;
+    int height;
+};
+
+// The smallest scale M / 8 (M = 1 to 8) at which both sides, rounded up, are
+// still at least minWidth and minHeight; 8 (full size) when none is.
+int previewEighths(int width, int height, int minWidth, int minHeight);
+
+// A ".jpg" or ".jpeg" file, decoded by libjpeg at that scale (its DCT scaling,
+// which also makes the decoding cheaper). Throws kelvanor::Error: the file
+// cannot be opened ("Datei %s kann nicht geöffnet werden"), holds no JPEG
+// picture or damaged data, including data that ends early ("JPEG-Fehlernr. %d"),
+// or a picture beyond the size bounds ("Das Bild %s ist mit %d × %d
+// Bildpunkten zu groß").
+PreviewPicture loadJpegPreview(const std::string& path, int minWidth, int minHeight);
+
+// A ".bmp" file, read by the streaming BMP reader and area-averaged to the
+// same size while it streams. Throws kelvanor::Error: the file cannot be opened
+// ("Datei %s kann nicht geöffnet werden"), is no valid or complete bitmap
+// ("Bitmap ist ungültig"), or is beyond the size bounds ("... zu groß").
+PreviewPicture loadBmpPreview(const std::string& path, int minWidth, int minHeight);
+
+} // namespace kelvanor
