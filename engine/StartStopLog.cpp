@@ -35,6 +35,10 @@ QDateTime WallpaperEngine::nowInWholeSeconds() const
 void WallpaperEngine::WriteLog(bool endEntry)
 {
     const std::string path = logPath();
+    // Another program of the same user (a second session) writes the same log.
+    const FileLock lock(path + ".lock");
+    if (!lock.locked())
+        throw fileCreateError(path);
     std::string buffer = readLog(path);
 
     if (!endEntry) {

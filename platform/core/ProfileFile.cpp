@@ -6,12 +6,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
-#include <cstdlib>
-#include <fcntl.h>
 #include <string_view>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 
 namespace kelvanor {
@@ -20,10 +15,12 @@ namespace {
 
 constexpr std::size_t maxValueLength = 2047;
 constexpr std::string_view lineEnd = "\r\n";
+// An editor's UTF-8 byte-order mark counts as nothing; it stays in the file.
+constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 
 bool isBlank(char c)
 {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
 }
 
 std::string_view trimmedLeft(std::string_view text)
@@ -57,8 +54,8 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b)
     return true;
 }
 
-// One line of the text: content is [begin, contentEnd), its line end ("\n" or
-// "\r\n", none on an unterminated last line) runs up to next.
+// One line of the text: content is [begin, contentEnd), its line end (CR, LF
+// or CR LF, none on an unterminated last line) runs up to next.
 struct Line {
     std::size_t begin;
     std::size_t contentEnd;
@@ -67,11 +64,16 @@ struct Line {
 
 Line lineAt(std::string_view text, std::size_t begin)
 {
-    const std::size_t newline = text.find('\n', begin);
-    if (newline == std::string_view::npos)
+    const std::size_t end = text.find_first_of("\r\n", begin);
+    if (end == std::string_view::npos)
         return {begin, text.size(), text.size()};
-    const std::size_t contentEnd = newline > begin && text[newline - 1] == '\r' ? newline - 1 : newline;
-    return {begin, contentEnd, newline + 1};
+    const bool crLf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
+    return {begin, end, end + (crLf ? 2 : 1)};
+}
+
+std::size_t bodyStart(std::string_view text)
+{
+    return text.starts_with(byteOrderMark) ? byteOrderMark.size() : 0;
 }
 
 // "[name]" with blanks allowed around the name and before "["; the last "]" closes it.
@@ -111,7 +113,7 @@ Location locate(std::string_view text, std::string_view section, std::string_vie
 {
     Location found;
     bool inSection = false;
-    for (std::size_t pos = 0; pos < text.size();) {
+    for (std::size_t pos = bodyStart(text); pos < text.size();) {
         const Line line = lineAt(text, pos);
         pos = line.next;
         const std::string_view content = text.substr(line.begin, line.contentEnd - line.begin);
@@ -148,20 +150,36 @@ std::string_view unquoted(std::string_view value)
     return value;
 }
 
+// The value of a key line as reading gives it, before the length limit.
+std::string_view valueAsRead(std::string_view text, const Location& at)
+{
+    return unquoted(trimmed(text.substr(at.valueBegin, at.valueEnd - at.valueBegin)));
+}
+
+// Blanks at either end, or a pair of quotes around it, would be lost on
+// reading; inside double quotes they survive.
+std::string asWritten(const std::string& value)
+{
+    if (!value.empty() && (isBlank(value.front()) || isBlank(value.back()) || unquoted(value).size() != value.size()))
+        return '"' + value + '"';
+    return value;
+}
+
 // The text with the key set to value, every other byte kept.
 std::string withValue(std::string text, const std::string& section, const std::string& key, const std::string& value)
 {
     const Location at = locate(text, section, key);
     if (at.keyFound) {
-        text.replace(at.valueBegin, at.valueEnd - at.valueBegin, value);
+        if (valueAsRead(text, at) != value)
+            text.replace(at.valueBegin, at.valueEnd - at.valueBegin, asWritten(value));
         return text;
     }
     std::string lines;
     if (!at.sectionFound)
         lines.append("[").append(section).append("]").append(lineEnd);
-    lines.append(key).append("=").append(value).append(lineEnd);
+    lines.append(key).append("=").append(asWritten(value)).append(lineEnd);
     const std::size_t insertAt = at.sectionFound ? at.insertAt : text.size();
-    if (insertAt > 0 && text[insertAt - 1] != '\n')
+    if (insertAt > bodyStart(text) && text[insertAt - 1] != '\n' && text[insertAt - 1] != '\r')
         lines.insert(0, lineEnd); // the unterminated last line must end before a new one
     text.insert(insertAt, lines);
     return text;
@@ -170,49 +188,6 @@ std::string withValue(std::string text, const std::string& section, const std::s
 bool hasLineBreak(const std::string& text)
 {
     return text.find_first_of("\r\n") != std::string::npos;
-}
-
-// An exclusive advisory lock on a file that is never removed; the settings
-// file itself cannot carry it, as every write replaces that file.
-class FileLock {
-public:
-    explicit FileLock(const std::string& path)
-    {
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd_ >= 0)
-            ::fchmod(fd_, 0644); // other users must be able to lock it too, whatever our umask
-        else if (errno == EEXIST)
-            fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        while (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) {
-            if (errno != EINTR) {
-                ::close(fd_);
-                fd_ = -1;
-            }
-        }
-    }
-    ~FileLock()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
-
-    bool locked() const { return fd_ >= 0; }
-
-private:
-    int fd_ = -1;
-};
-
-// A settings file that is a symbolic link stays one: its target is replaced.
-std::string fileToReplace(const std::string& path)
-{
-    char* resolved = ::realpath(path.c_str(), nullptr);
-    if (!resolved)
-        return path;
-    std::string target(resolved);
-    std::free(resolved);
-    return target;
 }
 
 } // namespace
@@ -225,14 +200,16 @@ ProfileFile::ProfileFile(std::string path)
 std::optional<std::string> ProfileFile::readString(const std::string& section, const std::string& key) const
 {
     std::string text;
-    if (readWholeFile(path_, text) != 0)
-        return std::nullopt; // an unreadable file reads like a missing one
+    {
+        // A writer that cannot replace the file writes into it: never read half of that.
+        const FileLock lock(path_ + ".lock", FileLock::SharedIfPresent);
+        if (readWholeFile(path_, text) != 0)
+            return std::nullopt; // an unreadable file reads like a missing one
+    }
     const Location at = locate(text, section, key);
     if (!at.keyFound)
         return std::nullopt;
-    const std::string_view value =
-        unquoted(trimmed(std::string_view(text).substr(at.valueBegin, at.valueEnd - at.valueBegin)));
-    return std::string(value.substr(0, maxValueLength));
+    return std::string(valueAsRead(text, at).substr(0, maxValueLength));
 }
 
 std::string ProfileFile::readString(const std::string& section, const std::string& key, const std::string& fallback) const
@@ -265,15 +242,14 @@ void ProfileFile::writeString(const std::string& section, const std::string& key
     const FileLock lock(path_ + ".lock");
     if (!lock.locked())
         throw profileWriteError(path_);
-    const std::string target = fileToReplace(path_);
     std::string text;
-    const int readError = readWholeFile(target, text);
+    const int readError = readWholeFile(path_, text);
     if (readError != 0 && readError != ENOENT)
         throw profileWriteError(path_); // writing now would drop the sections we could not read
     std::string changed = withValue(text, section, key, value);
     if (readError == 0 && changed == text)
         return;
-    if (!replaceWholeFile(target, changed))
+    if (!replaceWholeFile(path_, changed))
         throw profileWriteError(path_);
 }
 

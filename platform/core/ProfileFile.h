@@ -1,9 +1,10 @@
 #pragma once
 // An INI file read and written with the semantics of the Windows profile
-// functions: case-insensitive sections and keys, first match wins, every byte
-// that is not the written value stays as it was. Each write re-reads the file
-// under an advisory lock and replaces it atomically, so concurrent writers of
-// different sections never lose each other's changes.
+// functions: case-insensitive sections and keys, first match wins, CR, LF and
+// CR LF end lines, a leading UTF-8 byte-order mark counts as nothing, and every
+// byte that is not the written value stays as it was. Each write re-reads the
+// file under an advisory lock and replaces it as a whole (replaceWholeFile), so
+// concurrent writers of different sections never lose each other's changes.
 
 #include <cstdint>
 #include <optional>
@@ -25,10 +26,12 @@ public:
     std::int32_t readInteger(const std::string& section, const std::string& key, std::int32_t fallback) const;
     bool readBool(const std::string& section, const std::string& key, bool fallback) const;
 
-    // Creates the file, the section or the key as needed; a value that is already
-    // there leaves the file untouched. Locks "<path>.lock", which stays beside it.
-    // Throws profileWriteError(path) when the file system refuses or a text holds a
-    // line break; the file is then unchanged.
+    // Creates the file, the section or the key as needed; a value that reads as
+    // the given one already leaves the file untouched. A value that would lose
+    // blanks or quotes at its ends on reading is written inside double quotes.
+    // Locks "<path>.lock", which stays beside it. Throws profileWriteError(path)
+    // when the file system refuses, the user may not write the file, or a text
+    // holds a line break; the file is then unchanged.
     void writeString(const std::string& section, const std::string& key, const std::string& value);
     void writeInteger(const std::string& section, const std::string& key, std::int32_t value);
     void writeBool(const std::string& section, const std::string& key, bool value);

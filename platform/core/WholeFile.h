@@ -1,7 +1,8 @@
 #pragma once
-// Small text files read and replaced as a whole: the settings file and the
-// start-stop log. Paths are byte strings, never recoded.
+// Files written as a whole: the settings file, the start-stop log, the
+// wallpaper file and the wallpaper store. Paths are byte strings, never recoded.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -10,10 +11,58 @@ namespace kelvanor {
 // Reads the whole file into bytes; returns 0, or the errno value of the failure.
 int readWholeFile(const std::string& path, std::string& bytes);
 
-// Replaces the file by a complete new one: a temporary file in the same
-// folder, synced and renamed over it, so the file is never half-written.
-// The mode of an existing file is kept. False when anything fails; the old
-// file is then unchanged.
+// Replaces the file by a complete new one, through a temporary file in the
+// same folder. A symbolic link stays a link: its final target is replaced.
+// A file the user may not write is refused. The new file keeps the old one's
+// mode, group and owner; where the user cannot give it those (another user's
+// file in a shared folder, which a sticky folder would not even let him
+// replace) the bytes go into the file itself, so the caller must hold the
+// file's lock. False when anything fails; the old file is then unchanged.
 bool replaceWholeFile(const std::string& path, std::string_view bytes);
+
+// An advisory lock on a lock file of its own, which stays: the files it guards
+// are replaced by renames and cannot carry a lock themselves. Released when
+// destroyed, or by the system when the program dies.
+class FileLock {
+public:
+    enum Kind {
+        Exclusive,       // creates the lock file when needed
+        SharedIfPresent, // for readers: no lock file, no lock (nobody has written yet)
+    };
+    explicit FileLock(const std::string& lockPath, Kind kind = Exclusive);
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+    bool locked() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
+// A temporary file "<target>.<pid>-<n>.tmp" beside its target, locked by its
+// maker for as long as it exists: a file of such a name that nobody holds is
+// what a crash left behind, and each new one removes those first. Destroyed
+// before replaceTarget(), it removes itself and the target stays as it was.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(std::string target);
+    ~TemporaryFile();
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    bool isOpen() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
+    bool writeAt(std::int64_t offset, const void* data, std::size_t size);
+    bool sync();
+    // Renames the file over the target.
+    bool replaceTarget();
+
+private:
+    std::string target_;
+    std::string path_;
+    int fd_ = -1;
+    bool renamed_ = false;
+};
 
 } // namespace kelvanor

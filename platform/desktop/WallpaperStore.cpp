@@ -5,7 +5,10 @@
 #include <QByteArray>
 #include <QFile>
 #include <QSaveFile>
+#include <QScopeGuard>
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdint>
 #include <system_error>
@@ -20,6 +23,7 @@ const std::string kSuffix = ".bmp";
 const std::string kTempPrefix = ".kelvanor-";
 const std::string kTempSuffix = ".tmp";
 const char* const kRecordName = "current";
+const char* const kLockName = "lock";
 
 // The number n of a name "kelvanor-n.bmp".
 std::optional<std::uint64_t> freshNumber(const std::string& name)
@@ -35,9 +39,20 @@ std::optional<std::uint64_t> freshNumber(const std::string& name)
     return number;
 }
 
+// A copy under way, or the record's temporary file ("current.XXXXXX"): under
+// the store's lock, a leftover of a crash.
+bool isTemporary(const std::string& name)
+{
+    const std::string recordPrefix = std::string(kRecordName) + ".";
+    if (name.size() == recordPrefix.size() + 6 && name.starts_with(recordPrefix))
+        return std::all_of(name.begin() + long(recordPrefix.size()), name.end(),
+                           [](unsigned char c) { return std::isalnum(c); });
+    return name.starts_with(kTempPrefix) && name.ends_with(kTempSuffix);
+}
+
 bool isOurs(const std::string& name)
 {
-    return freshNumber(name) || (name.starts_with(kTempPrefix) && name.ends_with(kTempSuffix));
+    return freshNumber(name) || isTemporary(name);
 }
 
 // The names in the folder; what cannot be read is left out.
@@ -74,6 +89,18 @@ WallpaperStore::WallpaperStore(fs::path folder)
 {
 }
 
+void WallpaperStore::lock()
+{
+    if (lock_)
+        return;
+    const fs::path path = folder_ / kLockName;
+    lock_.emplace(path.string());
+    if (!lock_->locked()) {
+        lock_.reset();
+        throw fileCreateError(path.string());
+    }
+}
+
 fs::path WallpaperStore::prepare(const fs::path& source)
 {
     std::error_code error;
@@ -83,6 +110,20 @@ fs::path WallpaperStore::prepare(const fs::path& source)
     if (!fs::is_directory(folder_, error))
         throw Error("Der Ordner " + folder_.string() + " kann nicht angelegt werden.");
 
+    lock();
+    auto unlock = qScopeGuard([this] { lock_.reset(); });
+    for (const std::string& name : namesIn(folder_)) {
+        if (isTemporary(name))
+            fs::remove(folder_ / name, error);
+    }
+    fs::path fresh = freshName(source);
+    unlock.dismiss();
+    return fresh;
+}
+
+fs::path WallpaperStore::freshName(const fs::path& source)
+{
+    std::error_code error;
     std::uint64_t next = 1;
     for (const std::string& name : namesIn(folder_)) {
         if (const auto number = freshNumber(name); number && *number >= next)
@@ -108,6 +149,8 @@ fs::path WallpaperStore::prepare(const fs::path& source)
 
 void WallpaperStore::commit(const fs::path& fresh)
 {
+    lock();
+    const auto unlock = qScopeGuard([this] { lock_.reset(); });
     const std::optional<fs::path> previous = current();
     QSaveFile record(QFile::decodeName(QByteArray::fromStdString((folder_ / kRecordName).string())));
     if (!record.open(QIODevice::WriteOnly))
@@ -128,6 +171,8 @@ void WallpaperStore::commit(const fs::path& fresh)
 
 void WallpaperStore::discard(const fs::path& fresh)
 {
+    lock();
+    const auto unlock = qScopeGuard([this] { lock_.reset(); });
     if (current() == fresh)
         return;
     std::error_code ignored;

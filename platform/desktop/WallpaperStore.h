@@ -5,6 +5,10 @@
 // systems) of the finished file. The current name and the previous one are kept;
 // the current one is never deleted, as some desktops forget a wallpaper whose
 // file vanished. The current one is also what a restart shows again.
+// Two programs of the same user (two sessions sharing the home folder) take
+// turns: from prepare() to commit() or discard() the store is locked.
+
+#include "WholeFile.h"
 
 #include <filesystem>
 #include <optional>
@@ -17,18 +21,24 @@ public:
 
     const std::filesystem::path& folder() const { return folder_; }
 
-    // Gives the file a fresh name in the folder. Throws kelvanor::Error.
+    // Locks the store, removes what a crash left behind and gives the file a
+    // fresh name in the folder. Throws kelvanor::Error, and then holds no lock.
     std::filesystem::path prepare(const std::filesystem::path& source);
     // The desktop took the prepared file: it becomes the current one, and all
-    // but it and the one current before are removed.
+    // but it and the one current before are removed. Unlocks the store.
     void commit(const std::filesystem::path& fresh);
-    // The desktop refused the prepared file: it goes again (never the current one).
+    // The desktop refused the prepared file: it goes again (never the current
+    // one). Unlocks the store.
     void discard(const std::filesystem::path& fresh);
     // The file the desktop shows since the last successful change, if any.
     std::optional<std::filesystem::path> current() const;
 
 private:
+    void lock();
+    std::filesystem::path freshName(const std::filesystem::path& source);
+
     std::filesystem::path folder_;
+    std::optional<FileLock> lock_;
 };
 
 } // namespace kelvanor

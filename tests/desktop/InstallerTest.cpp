@@ -10,6 +10,8 @@
 #include <fstream>
 #include <set>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace kelvanor {
 namespace {
@@ -78,7 +80,7 @@ TEST_F(StoreTest, EachChangeGetsAFreshLinkAndOnlyCurrentAndPreviousStay)
     }
     EXPECT_EQ(std::set<fs::path>(fresh.begin(), fresh.end()).size(), 3u) << "every name is new";
     EXPECT_EQ(namesIn(data),
-              (std::set<std::string>{"current", fresh[1].filename().string(), fresh[2].filename().string()}));
+              (std::set<std::string>{"current", "lock", fresh[1].filename().string(), fresh[2].filename().string()}));
     // The links keep what the desktop was given, whatever happens to kelvanor.bmp.
     EXPECT_EQ(readFile(fresh[1]), "second");
     EXPECT_EQ(readFile(fresh[2]), "third");
@@ -114,8 +116,57 @@ TEST_F(StoreTest, CopiesAcrossFileSystems)
     EXPECT_EQ(readFile(fresh), "first");
     EXPECT_NE(inodeOf(fresh), inodeOf(wallpaper));
     store.commit(fresh);
-    EXPECT_EQ(namesIn(store.folder()), (std::set<std::string>{"current", fresh.filename().string()}))
+    EXPECT_EQ(namesIn(store.folder()), (std::set<std::string>{"current", "lock", fresh.filename().string()}))
         << "no temporary copy is left behind";
+}
+
+TEST_F(StoreTest, WhatACrashLeftBehindGoesAtTheNextChange)
+{
+    fs::create_directories(data);
+    const std::pair<const char*, bool> leftovers[] = {
+        {"current.Ab3xY9", true},  // the record being replaced
+        {".kelvanor-7.tmp", true}, // a copy under way
+        {"current.Ab3xY", false},  {"current.Ab3xY9z", false}, {"current.Ab-xY9", false},
+        {"current.tmp", false},    {"notes.txt", false},
+    };
+    for (const auto& [name, removed] : leftovers)
+        writeFile(data / name, "crash");
+
+    WallpaperStore store(data);
+    store.discard(store.prepare(wallpaper));
+    for (const auto& [name, removed] : leftovers)
+        EXPECT_NE(fs::exists(data / name), removed) << name;
+}
+
+TEST_F(StoreTest, TwoProgramsTakeTurnsSoTheCurrentFileStays)
+{
+    // The other program has prepared its file and is still handing it to the desktop.
+    int prepared[2];
+    ASSERT_EQ(::pipe(prepared), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        WallpaperStore store(data);
+        const fs::path fresh = store.prepare(wallpaper);
+        const bool told = ::write(prepared[1], "p", 1) == 1;
+        ::usleep(300 * 1000);
+        store.commit(fresh);
+        ::_exit(told ? 0 : 1);
+    }
+    char done = 0;
+    ASSERT_EQ(::read(prepared[0], &done, 1), 1);
+    WallpaperStore store(data);
+    const fs::path fresh = store.prepare(wallpaper);
+    store.commit(fresh);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(prepared[0]);
+    ::close(prepared[1]);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    // The later change is the current one, and the file it names is there.
+    EXPECT_EQ(store.current(), fresh);
+    EXPECT_EQ(namesIn(data).size(), 4u) << "current, lock, this change's file and the other's";
 }
 
 TEST_F(StoreTest, AMissingFileIsAGermanError)
@@ -186,7 +237,7 @@ TEST_F(InstallerTest, AFailureIsReportedInGermanAndKeepsWhatIsShown)
     EXPECT_FALSE(outcome.installed);
     EXPECT_EQ(outcome.problem, "Das Hintergrundbild konnte nicht gesetzt werden: Plasma antwortet nicht.");
     EXPECT_EQ(WallpaperStore(data).current(), before);
-    EXPECT_EQ(namesIn(data), (std::set<std::string>{"current", before.filename().string()}));
+    EXPECT_EQ(namesIn(data), (std::set<std::string>{"current", "lock", before.filename().string()}));
 
     const InstallOutcome missing = makeInstaller(true).install((pictures / "fehlt.bmp").string());
     EXPECT_FALSE(missing.installed);

@@ -4,7 +4,10 @@
 
 #include "Error.h"
 
+#include <QDir>
 #include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace kelvanor::test {
 namespace {
@@ -160,6 +163,75 @@ TEST_F(Log, UnreadableOrUnwritableLogReportsAndKeepsTheFile)
     } catch (const Error& e) {
         EXPECT_EQ(std::string(e.what()), "Datei " + root_ + "/fehlt/benutzer.xls kann nicht erstellt werden");
     }
+}
+
+TEST_F(Log, ALogKeptThroughALinkStaysALink)
+{
+    // The log lives in a synced folder; the program folder holds a link to it.
+    const std::string synced = root_ + "/synced/benutzer.xls";
+    writeFile(synced, "");
+    std::filesystem::create_symlink(synced, logPath());
+    at(8, 0, 0);
+    startLogging();
+    at(9, 0, 0);
+    engine->FormDestroy();
+    EXPECT_TRUE(std::filesystem::is_symlink(logPath()));
+    EXPECT_EQ(readFile(synced), "14.12.2024\t08:00:00\t14.12.2024\t09:00:00\t01:00:00\r\n");
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+TEST_F(Log, TwoProgramsOfTheSameUserLoseNoEntry)
+{
+    constexpr int rounds = 200;
+    // In RAM where there is a RAM file system: this is about the lock, not about the disk's speed.
+    const QString base = QDir("/dev/shm").exists() ? "/dev/shm" : QDir::tempPath();
+    const QTemporaryDir shared(base + "/kelvanor-log-XXXXXX");
+    ASSERT_TRUE(shared.isValid());
+    engine->FAppPath = shared.path().toStdString() + "/";
+    engine->FUserName = "benutzer";
+    engine->FEndung = "xls";
+    const auto runs = [&](int hour) {
+        at(hour, 0, 0);
+        for (int round = 0; round < rounds; ++round) {
+            engine->WriteLog(false);
+            engine->WriteLog(true);
+        }
+    };
+
+    int startGate[2];
+    ASSERT_EQ(::pipe(startGate), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        char go = 0;
+        const bool started = ::read(startGate[0], &go, 1) == 1;
+        try {
+            runs(9);
+        } catch (...) {
+            ::_exit(2);
+        }
+        ::_exit(started ? 0 : 1);
+    }
+    ASSERT_EQ(::write(startGate[1], "g", 1), 1);
+    runs(8);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(startGate[0]);
+    ::close(startGate[1]);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+
+    // Each run's complete entry is there; a start entry the other program
+    // followed stays in front of it, as after a power failure.
+    const std::string log = readFile(engine->logPath());
+    EXPECT_EQ(occurrences(log, "14.12.2024\t08:00:00\t14.12.2024\t08:00:00\t00:00:00\r\n"), std::size_t(rounds));
+    EXPECT_EQ(occurrences(log, "14.12.2024\t09:00:00\t14.12.2024\t09:00:00\t00:00:00\r\n"), std::size_t(rounds));
 }
 
 TEST_F(Log, OtherLocaleFormatsKeepTheirLengths)

@@ -10,6 +10,8 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <grp.h>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -110,6 +112,33 @@ TEST_F(ProfileFileTest, ReadsByTheProfileRules)
         EXPECT_EQ(file.readString(c.section, c.key), c.expected) << "[" << c.section << "] " << c.key;
     EXPECT_EQ(file.readString("Alice", "Missing", "fallback"), "fallback");
     EXPECT_EQ(file.readString("Alice", "Empty", "fallback"), "");
+}
+
+TEST_F(ProfileFileTest, ReadsEveryLineEndAndSkipsAByteOrderMark)
+{
+    const std::string mixed = "[anna]\rWechselzeit=30\r[bernd]\r\nWechselzeit=2\r\n";
+    const std::string bom = "\xEF\xBB\xBF";
+    struct Case {
+        std::string content;
+        const char* section;
+        const char* key;
+        std::optional<std::string> expected;
+    };
+    const Case cases[] = {
+        {mixed, "anna", "Wechselzeit", "30"},
+        {mixed, "bernd", "Wechselzeit", "2"},
+        {"[a]\rk=1\r\n\rj=2", "a", "j", "2"},
+        {"[a]\rk=1\r", "a", "k", "1"},
+        {"[a]\n\rk=1\n\r", "a", "k", "1"},
+        {bom + "[anna]\r\nWechselzeit=30\r\n", "anna", "Wechselzeit", "30"},
+        {bom + "Wechselzeit=30\r\n", "", "Wechselzeit", std::nullopt},
+        {"[a]\r\n" + bom + "k=1\r\n", "a", "k", std::nullopt}, // only a leading mark is nothing
+    };
+    for (const Case& c : cases) {
+        writeFile(iniPath(), c.content);
+        EXPECT_EQ(ProfileFile(iniPath()).readString(c.section, c.key), c.expected)
+            << "[" << c.section << "] " << c.key << " in " << testing::PrintToString(c.content);
+    }
 }
 
 TEST_F(ProfileFileTest, ReadsIntegersAndBooleansWithTheirFallbacks)
@@ -231,6 +260,26 @@ TEST_F(ProfileFileTest, WritesOnlyTheValueAndKeepsEveryOtherByte)
          garbage + "[a]\nk=2\n" + garbage},
         {"new key among garbage", "[a]\nk=1\n" + garbage, "a", "j", "2", "[a]\nk=1\nj=2\r\n" + garbage},
         {"empty value", "[a]\nk=1\n", "a", "k", "", "[a]\nk=\n"},
+        {"CR-only lines", "[a]\rk=1\rj=2\r", "a", "k", "3", "[a]\rk=3\rj=2\r"},
+        {"a CR-only section is found, not added again", "[anna]\rWechselzeit=30\r[bernd]\r\nWechselzeit=2\r\n", "anna",
+         "Wechselzeit", "31", "[anna]\rWechselzeit=31\r[bernd]\r\nWechselzeit=2\r\n"},
+        {"new key after a CR-only line", "[anna]\rWechselzeit=30\r[bernd]\r\n", "anna", "Position", "4",
+         "[anna]\rWechselzeit=30\rPosition=4\r\n[bernd]\r\n"},
+        {"new section after a final CR", "[a]\rk=1\r", "b", "k", "v", "[a]\rk=1\r[b]\r\nk=v\r\n"},
+        {"an unchanged value keeps its blanks", "[a]\r\nWechselzeit = 30 \r\n", "a", "Wechselzeit", "30",
+         "[a]\r\nWechselzeit = 30 \r\n"},
+        {"an unchanged quoted value stays quoted", "[a]\nk= \"x\"\n", "a", "k", "x", "[a]\nk= \"x\"\n"},
+        {"a trailing blank is quoted", "[a]\r\nk=1\r\n", "a", "k", "/media/anna/Fotos ",
+         "[a]\r\nk=\"/media/anna/Fotos \"\r\n"},
+        {"a leading tab is quoted", "", "a", "k", "\tx", "[a]\r\nk=\"\tx\"\r\n"},
+        {"blanks lost on reading are written again", "[a]\nk= x\n", "a", "k", " x", "[a]\nk=\" x\"\n"},
+        {"single quotes at both ends are quoted", "[a]\nk=1\n", "a", "k", "'x'", "[a]\nk=\"'x'\"\n"},
+        {"double quotes at both ends are quoted", "[a]\nk=1\n", "a", "k", "\"x\"", "[a]\nk=\"\"x\"\"\n"},
+        {"a lone quote and inner blanks stay bare", "[a]\nk=1\nj=1\n", "a", "j", "\"a b", "[a]\nk=1\nj=\"a b\n"},
+        {"byte-order mark kept", "\xEF\xBB\xBF[a]\r\nk=1\r\n", "a", "k", "2", "\xEF\xBB\xBF[a]\r\nk=2\r\n"},
+        {"new key after a byte-order mark", "\xEF\xBB\xBF[a]\r\nk=1\r\n", "A", "j", "2",
+         "\xEF\xBB\xBF[a]\r\nk=1\r\nj=2\r\n"},
+        {"new section after a lone byte-order mark", "\xEF\xBB\xBF", "a", "k", "v", "\xEF\xBB\xBF[a]\r\nk=v\r\n"},
     };
     for (const WriteCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -276,6 +325,13 @@ TEST_F(ProfileFileTest, KeepsTheFileModeAndWritesThroughALink)
     struct stat status {};
     ASSERT_EQ(::stat(target.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0640u);
+
+    // A link whose target does not exist yet: the target is made, the link stays.
+    std::filesystem::create_directory(pathOf("sync"));
+    std::filesystem::create_symlink("sync/new.ini", pathOf("dangling.ini"));
+    ProfileFile(pathOf("dangling.ini")).writeString("u", "k", "3");
+    EXPECT_TRUE(std::filesystem::is_symlink(pathOf("dangling.ini")));
+    EXPECT_EQ(readFile(pathOf("sync/new.ini")), "[u]\r\nk=3\r\n");
 }
 
 // Runs the write in a child whose files may grow to 16 bytes at most: the
@@ -344,6 +400,129 @@ TEST_F(ProfileFileTest, AFolderThatCannotBeWrittenIsAnError)
     EXPECT_THROW(ProfileFile(readOnly + "/Kelvanor.ini").writeString("u", "k", "2"), Error);
     EXPECT_EQ(readFile(readOnly + "/Kelvanor.ini"), "[u]\nk=1\n");
     ::chmod(readOnly.c_str(), 0755);
+}
+
+// Runs check in a child process as another user (root ignores file modes):
+// primary group first, then the further groups. True when check held.
+bool asUser(uid_t uid, std::vector<gid_t> groups, const std::function<bool()>& check)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        bool held = false;
+        if (::setgroups(groups.size(), groups.data()) == 0 && ::setresgid(groups[0], groups[0], groups[0]) == 0
+            && ::setresuid(uid, uid, uid) == 0) {
+            try {
+                held = check();
+            } catch (...) {
+            }
+        }
+        ::_exit(held ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string errorOfWrite(const std::string& path, const std::string& section, const std::string& value)
+{
+    try {
+        ProfileFile(path).writeString(section, "k", value);
+    } catch (const Error& e) {
+        return e.what();
+    }
+    return {};
+}
+
+// Users that need no entry in the user database.
+constexpr uid_t anna = 4711, bernd = 4712;
+constexpr gid_t annasGroup = 4711, berndsGroup = 4712, sharedGroup = 4700;
+
+TEST_F(ProfileFileTest, AFileTheUserMayNotWriteIsRefusedAndStays)
+{
+    const std::string before = "[u]\r\nk=1\r\n";
+    writeFile(iniPath(), before);
+    ::chmod(iniPath().c_str(), 0444);
+    const auto refused = [&] {
+        return errorOfWrite(iniPath(), "u", "2") == "nach " + iniPath() + " kann nicht geschrieben werden"
+            && readFile(iniPath()) == before;
+    };
+    if (::geteuid() != 0) {
+        EXPECT_TRUE(refused());
+    } else {
+        // The folder and the file are the user's own; only the file's mode forbids the write.
+        ::chown(dir_.path().toLocal8Bit().constData(), anna, annasGroup);
+        ::chown(iniPath().c_str(), anna, annasGroup);
+        EXPECT_TRUE(asUser(anna, {annasGroup}, refused));
+    }
+    struct stat status {};
+    ASSERT_EQ(::stat(iniPath().c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0444u);
+    EXPECT_EQ(readFile(iniPath()), before);
+}
+
+TEST_F(ProfileFileTest, ASharedFileStaysTheOwnersWithItsGroupAndMode)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can make the files of two users";
+    // anna's file, group shared, in a folder of that group; bernd belongs to it too.
+    struct Case {
+        const char* name;
+        uid_t saver;
+        std::vector<gid_t> groups;
+        mode_t folderMode;
+    };
+    const Case cases[] = {
+        {"the owner saves", anna, {annasGroup, sharedGroup}, 0770},
+        {"another member saves", bernd, {berndsGroup, sharedGroup}, 0770},
+        {"the owner saves in a sticky folder", anna, {annasGroup, sharedGroup}, 01770},
+        {"another member saves in a sticky folder", bernd, {berndsGroup, sharedGroup}, 01770},
+        {"root saves", 0, {0}, 0770},
+    };
+    ::chmod(dir_.path().toLocal8Bit().constData(), 0755);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = pathOf(c.name);
+        const std::string ini = folder + "/Kelvanor.ini";
+        std::filesystem::create_directory(folder);
+        ::chown(folder.c_str(), 0, sharedGroup);
+        ::chmod(folder.c_str(), c.folderMode);
+        writeFile(ini, "[anna]\r\nk=1\r\n");
+        ::chown(ini.c_str(), anna, sharedGroup);
+        ::chmod(ini.c_str(), 0660);
+
+        EXPECT_TRUE(asUser(c.saver, c.groups, [&] { return errorOfWrite(ini, "saver", "2").empty(); }));
+        // Her own saves still work, and the file is still hers.
+        EXPECT_TRUE(asUser(anna, {annasGroup, sharedGroup}, [&] { return errorOfWrite(ini, "anna", "3").empty(); }));
+
+        EXPECT_EQ(readFile(ini), "[anna]\r\nk=3\r\n[saver]\r\nk=2\r\n");
+        struct stat status {};
+        ASSERT_EQ(::stat(ini.c_str(), &status), 0);
+        EXPECT_EQ(status.st_uid, anna);
+        EXPECT_EQ(status.st_gid, sharedGroup);
+        EXPECT_EQ(status.st_mode & 07777, 0660u);
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            EXPECT_TRUE(entry.path().filename() == "Kelvanor.ini" || entry.path().filename() == "Kelvanor.ini.lock")
+                << entry.path();
+    }
+}
+
+TEST_F(ProfileFileTest, AWriteIntoAnotherUsersFileThatFailsLeavesItAsItWas)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can make the files of two users";
+    ::chmod(dir_.path().toLocal8Bit().constData(), 0777);
+    const std::string before = "[anna]\r\nk=1\r\n";
+    writeFile(iniPath(), before);
+    ::chown(iniPath().c_str(), anna, sharedGroup);
+    ::chmod(iniPath().c_str(), 0660);
+    // bernd cannot replace anna's file, so he writes into it; a size limit refuses the growth.
+    EXPECT_TRUE(asUser(bernd, {berndsGroup, sharedGroup}, [&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{32, 32};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        return errorOfWrite(iniPath(), "bernd", std::string(100, 'v')) == "nach " + iniPath() + " kann nicht geschrieben werden";
+    }));
+    EXPECT_EQ(readFile(iniPath()), before);
 }
 
 const std::array<const char*, 9> settingKeys = {"Bilderverzeichnis", "Wechselzeit", "Position",

@@ -2,8 +2,6 @@
 
 #include "Error.h"
 
-#include <random>
-
 namespace kelvanor {
 
 std::filesystem::path filePath(const std::string& utf8)
@@ -37,57 +35,22 @@ std::int64_t InputFile::read(void* data, std::int64_t size)
     return m_stream.gcount();
 }
 
-namespace {
-
-std::string randomSuffix()
+AtomicOutputFile::AtomicOutputFile(const std::string& path) : m_path(path), m_temporary(path)
 {
-    static std::mt19937_64 random{std::random_device{}()};
-    static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    std::string suffix;
-    for (int i = 0; i < 10; ++i)
-        suffix += digits[random() % 36];
-    return suffix;
-}
-
-} // namespace
-
-AtomicOutputFile::AtomicOutputFile(const std::string& path) : m_path(path)
-{
-    std::error_code error;
-    for (int attempt = 0; attempt < 10 && !m_stream.is_open(); ++attempt) {
-        m_temporary = filePath(path + "." + randomSuffix() + ".tmp");
-        if (!std::filesystem::exists(m_temporary, error) && !error)
-            m_stream.open(m_temporary, std::ios::binary | std::ios::trunc);
-    }
-    if (!m_stream.is_open())
+    if (!m_temporary.isOpen())
         throw fileCreateError(path);
-}
-
-AtomicOutputFile::~AtomicOutputFile()
-{
-    if (m_committed)
-        return;
-    m_stream.close();
-    std::error_code ignored;
-    std::filesystem::remove(m_temporary, ignored);
 }
 
 void AtomicOutputFile::writeAt(std::int64_t offset, const void* data, std::size_t size)
 {
-    if (!m_stream.seekp(offset) || !m_stream.write(static_cast<const char*>(data), std::streamsize(size)))
+    if (!m_temporary.writeAt(offset, data, size))
         throw fileCreateError(m_path);
 }
 
 void AtomicOutputFile::commit()
 {
-    m_stream.close();
-    std::error_code error;
-    if (m_stream.fail())
+    if (!m_temporary.replaceTarget())
         throw fileCreateError(m_path);
-    std::filesystem::rename(m_temporary, filePath(m_path), error);
-    if (error)
-        throw fileCreateError(m_path);
-    m_committed = true;
 }
 
 } // namespace kelvanor

@@ -3,6 +3,8 @@
 // is read in big blocks, and an output file appears under its name only when
 // it is complete.
 
+#include "WholeFile.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -28,25 +30,20 @@ private:
     std::int64_t m_size = -1;
 };
 
-// Writes to a temporary file beside the target ("<name>.<random>.tmp", no
-// picture name) and renames it over the target on commit. Destroyed without
-// a commit, it removes the temporary file and the target stays as it was.
-// Every failure throws fileCreateError(path).
+// Writes to a temporary file beside the target (TemporaryFile: no picture
+// name, a crash's leftover is removed by the next write) and renames it over
+// the target on commit. Destroyed without a commit, it removes the temporary
+// file and the target stays as it was. Every failure throws fileCreateError(path).
 class AtomicOutputFile {
 public:
     explicit AtomicOutputFile(const std::string& path);
-    ~AtomicOutputFile();
-    AtomicOutputFile(const AtomicOutputFile&) = delete;
-    AtomicOutputFile& operator=(const AtomicOutputFile&) = delete;
 
     void writeAt(std::int64_t offset, const void* data, std::size_t size);
     void commit();
 
 private:
     std::string m_path;
-    std::filesystem::path m_temporary;
-    std::ofstream m_stream;
-    bool m_committed = false;
+    TemporaryFile m_temporary;
 };
 
 } // namespace kelvanor
