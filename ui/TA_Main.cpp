@@ -6,7 +6,9 @@
 #include "FormatEdit.h"
 #include "Label3D.h"
 #include "LeftTextCheckBox.h"
+#include "PreviewDecode.h"
 #include "ScreenInfo.h"
+#include "TPreview.h"
 #include "UpDownEx.h"
 
 #include <QApplication>
@@ -67,7 +69,8 @@ TA_Main::TA_Main(WallpaperInstaller& installer, const StartupInfo& startup)
       scale_(font()),
       Timer([this] { runReported([this] { engine_.TimerTimer(); }); }),
       engine_(EngineServices{*this, Timer, clock_, screen_, beeper_, installer}, LocaleFormats::fromEnvironment()),
-      chooser_(chooseFolder)
+      chooser_(chooseFolder),
+      previewLoader_(decodePreview)
 {
     setObjectName(QStringLiteral("A_Main"));
     setWindowTitle(QStringLiteral("Kelvanor - Settings"));
@@ -75,6 +78,10 @@ TA_Main::TA_Main(WallpaperInstaller& installer, const StartupInfo& startup)
     createComponents();
     setTabOrder();
     runReported([&] { FormCreate(startup); });
+    Preview = new TPreview(this);
+    connect(&previewLoader_, &PreviewLoader::loaded, this, &TA_Main::previewLoaded);
+    connect(&previewLoader_, &PreviewLoader::failed, this, [](const QString& message) { reportError(message); });
+    connect(LV->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TA_Main::LVChange);
 }
 
 TA_Main::~TA_Main() = default;
@@ -263,6 +270,12 @@ void TA_Main::showEvent(QShowEvent* event)
         FormShow();
 }
 
+void TA_Main::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    WMMove();
+}
+
 void TA_Main::closeEvent(QCloseEvent* event)
 {
     // The window manager's close acts like "Abbrechen"; the program's own
@@ -386,6 +399,44 @@ void TA_Main::ListeClick()
     setFixedWidth(width() == half ? scale_.x(kClientWidth) : half);
 }
 
+void TA_Main::LVChange()
+{
+    if (!isVisible())
+        return;
+    const int row = selectedRow();
+    if (row < 0)
+        return;
+    // The entry's full path: the folder the catalogue was built from and the
+    // caption, also when the folder was typed without its final "/".
+    previewLoader_.request(std::string(engine_.FBildListe.at(row)), Preview->pictureArea());
+}
+
+void TA_Main::previewLoaded(const QImage& image, QSize size)
+{
+    Preview->setPicture(image, size);
+    if (Preview->isVisible() || !isVisible())
+        return;
+    // Docked at its first showing; later it stays where it stood until the
+    // settings window moves.
+    if (!previewPlaced_)
+        dockPreview();
+    Preview->show();
+    LV->setFocus();
+}
+
+void TA_Main::WMMove()
+{
+    if (Preview && Preview->isVisible())
+        dockPreview();
+}
+
+void TA_Main::dockPreview()
+{
+    const QRect main = frameGeometry();
+    Preview->move(main.left() + main.width() - Preview->frameGeometry().width(), main.top() + main.height());
+    previewPlaced_ = true;
+}
+
 int TA_Main::selectedRow() const
 {
     const QModelIndexList rows = LV->selectionModel()->selectedRows();
@@ -406,6 +457,9 @@ void TA_Main::setBildPathText(const std::string& text)
 
 void TA_Main::setIntervalPosition(std::int16_t position)
 {
+    // Reading first takes in what was typed into the edit since, so that the
+    // stored position is written back even when it equals the last one set.
+    Interval_UD->Position();
     Interval_UD->SetPosition(position);
 }
 
@@ -457,6 +511,9 @@ void TA_Main::setAnzahlText(const QString& text)
 
 void TA_Main::closePreview()
 {
+    previewLoader_.cancel();
+    if (Preview && Preview->isVisible())
+        Preview->hide();
 }
 
 void TA_Main::selectListItem(int index)

@@ -5,6 +5,7 @@
 
 #include "EngineServices.h"
 #include "FormScale.h"
+#include "PreviewLoader.h"
 #include "QtServices.h"
 #include "WallpaperEngine.h"
 
@@ -26,6 +27,7 @@ class LeftTextCheckBox;
 class TFormatEdit;
 class TIntEdit;
 class TLabel3D;
+class TPreview;
 class TUpDownEx;
 class WallpaperInstaller;
 
@@ -70,6 +72,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void FormCreate(const StartupInfo& startup);
@@ -87,6 +90,10 @@ private:
     void LVDblClick();
     void FormShow();
     void ListeClick();
+    void LVChange();
+    void WMMove();
+    void previewLoaded(const QImage& image, QSize size);
+    void dockPreview();
 
     void acceptSettings();
     int selectedRow() const;
@@ -113,6 +120,7 @@ private:
     LeftTextCheckBox* Inclusive = nullptr;
     QPushButton* Liste = nullptr;
     CatalogueView* LV = nullptr;
+    TPreview* Preview = nullptr; // exists from the end of FormCreate on
 
     class PrimaryScreen : public Screen {
     public:
@@ -129,7 +137,9 @@ private:
     SystemBeeper beeper_;
     WallpaperEngine engine_;
     FolderChooser chooser_;
+    PreviewLoader previewLoader_;
     bool shownBefore_ = false;
+    bool previewPlaced_ = false;
 };
 
 } // namespace kelvanor
