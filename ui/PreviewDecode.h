@@ -1,7 +1,7 @@
 #pragma once
 // Decoding a picture for the preview: the whole file is read and decoded, so
-// a damaged file is found; the picture comes back at the preview's size
-// together with its real size. Runs on any thread.
+// a damaged file is found; the picture comes back reduced to no less than the
+// preview's area, together with its real size. Runs on any thread.
 
 #include <QImage>
 #include <QSize>
@@ -10,13 +10,13 @@
 
 namespace kelvanor {
 
-struct PreviewPicture {
-    QImage image;  // at least area pixels, 24-bit colour
+struct PreviewImage {
+    QImage image;  // at least the area's size, 24-bit colour
     QSize size;    // the picture's real size in the file
 };
 
 // Throws kelvanor::Error with a German message when the file cannot be read
 // or decoded.
-PreviewPicture decodePreview(const std::string& path, QSize area);
+PreviewImage decodePreview(const std::string& path, QSize area);
 
 } // namespace kelvanor

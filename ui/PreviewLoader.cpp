@@ -9,7 +9,7 @@ namespace kelvanor {
 struct PreviewLoader::Result {
     std::uint64_t request;
     std::uint64_t generation;
-    PreviewPicture picture;
+    PreviewImage picture;
     QString error; // empty on success
 };
 

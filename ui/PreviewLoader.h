@@ -18,14 +18,14 @@
 
 namespace kelvanor {
 
-struct PreviewPicture;
+struct PreviewImage;
 
 class PreviewLoader : public QObject {
     Q_OBJECT
 public:
     // Runs on the loader's thread: the picture for an area of the given size
     // in device pixels; throws with a German message on failure.
-    using Decode = std::function<PreviewPicture(const std::string& path, QSize area)>;
+    using Decode = std::function<PreviewImage(const std::string& path, QSize area)>;
 
     explicit PreviewLoader(Decode decode, QObject* parent = nullptr);
     ~PreviewLoader() override;

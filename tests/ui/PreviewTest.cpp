@@ -139,7 +139,7 @@ TEST_F(Preview, UnreadablePictureIsReportedAndThePreviousStays)
         std::string content; // empty: the file vanished
         const char* message;
     };
-    const Case cases[] = {{1, "", "kann nicht geöffnet werden"}, {2, "\xFF\xD8\xFF\xE0 kaputt", "c.jpg"}};
+    const Case cases[] = {{1, "", "kann nicht geöffnet werden"}, {2, "\xFF\xD8\xFF\xE0 kaputt", "JPEG-Fehlernr."}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
         const std::string path(window->engine().FBildListe.at(c.row));
@@ -159,7 +159,7 @@ TEST_F(Preview, UnreadablePictureIsReportedAndThePreviousStays)
 // A decoder that holds each decode until the test lets it go.
 class HeldDecoder {
 public:
-    PreviewPicture decode(const std::string& path)
+    PreviewImage decode(const std::string& path)
     {
         std::unique_lock lock(mutex_);
         started_.push_back(path);
