@@ -1,6 +1,8 @@
-// libFuzzer target: the BMP reader with both scalers, through renderBmp.
+// libFuzzer target: the BMP reader with both scalers, through renderBmp, and
+// its reduced reading for the preview.
 
 #include "FuzzFiles.h"
+#include "image/Preview.h"
 #include "image/Render.h"
 
 #include <cstring>
@@ -30,6 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             renderBmp(in, out, width, height, stretch);
         } catch (const Error&) {
         }
+    }
+    try {
+        loadBmpPreview(in, width, height);
+    } catch (const Error&) {
     }
     return 0;
 }

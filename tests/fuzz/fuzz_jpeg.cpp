@@ -1,6 +1,8 @@
-// libFuzzer target: the JPEG header check and decoder, through JpegPicture.
+// libFuzzer target: the JPEG header check and decoder, through JpegPicture,
+// rendered for a change and decoded at a reduced scale for the preview.
 
 #include "FuzzFiles.h"
+#include "image/Preview.h"
 #include "image/Render.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -14,6 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::targetSize(size, width, height);
     try {
         picture->renderTo(fuzz::folder() + "/out.bmp", width, height);
+    } catch (const Error&) {
+    }
+    try {
+        loadJpegPreview(in, width, height);
     } catch (const Error&) {
     }
     return 0;

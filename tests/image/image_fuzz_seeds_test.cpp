@@ -2,6 +2,7 @@
 // the inputs the fuzzers once tripped over (they must fail cleanly or render).
 
 #include "ImageTestSupport.h"
+#include "image/Preview.h"
 #include "image/Render.h"
 
 #include <gtest/gtest.h>
@@ -19,13 +20,16 @@ std::vector<std::string> filesIn(const std::string& folder)
     return paths;
 }
 
+// Renders as a change does and loads as the preview does.
 void render(const std::string& path, const std::string& out)
 {
     if (path.ends_with(".bmp")) {
         renderBmp(path, out, 13, 7, Stretch::Halftone);
         renderBmp(path, out, 13, 7, Stretch::Plain);
+        loadBmpPreview(path, 5, 3);
     } else if (const auto picture = JpegPicture::open(path)) {
         picture->renderTo(out, 13, 7);
+        loadJpegPreview(path, 5, 3);
     } else {
         throw Error("no JPEG header");
     }
