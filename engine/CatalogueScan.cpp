@@ -2,6 +2,7 @@
 
 #include "WallpaperEngine.h"
 
+#include "DataFolder.h"
 #include "PictureNames.h"
 
 #include <QString>
@@ -48,6 +49,11 @@ void WallpaperEngine::FillList()
     const std::string root = pictureFolder();
     FBildListe.beginRebuild(root.size());
     scanInclusive_ = services_.controls.isInclusiveChecked();
+    scanVisited_.clear();
+    // The program's own wallpaper copies are no pictures of the user's: the
+    // store counts as listed already.
+    if (const std::optional<FolderIdentity> store = folderIdentity(programDataFolder().string()))
+        scanVisited_.insert(*store);
     ScanFolder(root);
     FBildListe.endRebuild();
     services_.controls.setAnzahlText(QStringLiteral("Anzahl Bilder: %1").arg(FBildListe.count()));
@@ -56,15 +62,24 @@ void WallpaperEngine::FillList()
 void WallpaperEngine::ScanFolder(const std::string& folder)
 {
     DirectoryReader reader(folder);
-    if (!reader.isOpen())
-        return;
-    scanStack_.clear();
-    scanOpenFolder(reader, folder, 0);
+    if (reader.isOpen() && mayScan(reader, nullptr))
+        scanOpenFolder(reader, folder, 0);
+}
+
+bool WallpaperEngine::mayScan(const DirectoryReader& folder, const DirectoryReader* parent)
+{
+    // Every folder once, however many links reach it: so no path occurs twice,
+    // and neither loops nor webs of links make the scan grow without end.
+    if (!scanVisited_.insert(folder.identity()).second)
+        return false;
+    // The file system is asked only where the scan enters another one.
+    if (parent && parent->identity().device == folder.identity().device)
+        return true;
+    return !folder.isOnPseudoFileSystem();
 }
 
 void WallpaperEngine::scanOpenFolder(DirectoryReader& reader, const std::string& folder, std::size_t depth)
 {
-    scanStack_.push_back(reader.identity());
     if (scanLevels_.size() <= depth)
         scanLevels_.resize(depth + 1);
 
@@ -108,16 +123,13 @@ void WallpaperEngine::scanOpenFolder(DirectoryReader& reader, const std::string&
             continue;
         }
         DirectoryReader child(reader, name);
-        if (!child.isOpen())
-            continue; // an unreadable sub-folder adds nothing
-        if (std::find(scanStack_.begin(), scanStack_.end(), child.identity()) != scanStack_.end())
-            continue; // a link back into a folder being scanned
+        if (!child.isOpen() || !mayScan(child, &reader))
+            continue; // unreadable, listed already or a pseudo file system: adds nothing
         std::string childFolder;
         childFolder.reserve(folder.size() + name.size() + 1);
         childFolder.append(folder).append(name).push_back('/');
         scanOpenFolder(child, childFolder, depth + 1);
     }
-    scanStack_.pop_back();
 }
 
 } // namespace kelvanor

@@ -14,6 +14,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace kelvanor {
@@ -93,6 +94,7 @@ private:
     std::string pictureFolder() const;
     void checkPosition();
     void ScanFolder(const std::string& folder);
+    bool mayScan(const DirectoryReader& folder, const DirectoryReader* parent);
     void scanOpenFolder(DirectoryReader& reader, const std::string& folder, std::size_t depth);
     void renderCurrentPicture();
     void renderJpegWithRetry(int width, int height);
@@ -115,7 +117,7 @@ private:
         std::vector<std::uint32_t> order;   // entry indexes sorted by name
     };
     std::vector<ScanLevel> scanLevels_;
-    std::vector<FolderIdentity> scanStack_;
+    std::unordered_set<FolderIdentity> scanVisited_; // the folders of this rebuild
     bool scanInclusive_ = false;
 };
 

@@ -1,9 +1,12 @@
 #pragma once
 // Lists one folder at a time for the picture scan: names, whether each entry
-// is a file or a folder (links followed), and the folder's identity so that
-// a scan can refuse to enter a folder it is already inside.
+// is a file or a folder (links followed), the folder's identity so that a scan
+// can list every folder once, and whether the folder lies on a pseudo file
+// system (proc, sysfs and the like) that holds no pictures.
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +20,9 @@ struct FolderIdentity {
     bool operator==(const FolderIdentity&) const = default;
 };
 
+// The identity of the folder at path (links followed); none when there is none.
+std::optional<FolderIdentity> folderIdentity(const std::string& path);
+
 class DirectoryReader {
 public:
     // Opens a folder by path; isOpen() is false when it cannot be listed.
@@ -29,6 +35,9 @@ public:
 
     bool isOpen() const { return dir_ != nullptr; }
     FolderIdentity identity() const { return identity_; }
+    // A kernel's view of itself (proc, sysfs, devtmpfs, cgroup, debugfs ...):
+    // no pictures, but links that reach the whole system.
+    bool isOnPseudoFileSystem() const;
 
     // The next entry, "." and ".." passed over; false at the end.
     bool next(std::string_view& name, EntryKind& kind);
@@ -43,3 +52,11 @@ private:
 };
 
 } // namespace kelvanor
+
+template <>
+struct std::hash<kelvanor::FolderIdentity> {
+    std::size_t operator()(const kelvanor::FolderIdentity& id) const noexcept
+    {
+        return std::hash<std::uint64_t>()(id.inode * 0x9E3779B97F4A7C15ull ^ id.device);
+    }
+};

@@ -1,7 +1,9 @@
 // Building the picture catalogue.
 
 #include "EngineFixture.h"
+#include "EnvironmentScope.h"
 
+#include <fcntl.h>
 #include <filesystem>
 #include <unistd.h>
 
@@ -61,16 +63,62 @@ TEST_F(Catalogue, FolderWithoutFinalSeparatorIsScannedAsThatFolder)
     EXPECT_EQ(engine->wallpaperPath(), picturePath() + "kelvanor.bmp");
 }
 
-TEST_F(Catalogue, FolderLinksAreFollowedButLoopsAreNot)
+TEST_F(Catalogue, EachFolderIsListedOnceHoweverManyLinksReachIt)
 {
+    namespace fs = std::filesystem;
     addPicture("a.jpg");
     addPicture("s/b.jpg");
-    std::filesystem::create_directory_symlink(picturePath(), picturePath() + "s/zurueck");
-    std::filesystem::create_directory_symlink(picturePath() + "s", picturePath() + "t");
-    std::filesystem::create_symlink(picturePath() + "fehlt.jpg", picturePath() + "kaputt.jpg");
+    fs::create_directory_symlink(picturePath(), picturePath() + "s/zurueck");
+    fs::create_directory_symlink(picturePath() + "s", picturePath() + "t");
+    fs::create_symlink(picturePath() + "fehlt.jpg", picturePath() + "kaputt.jpg");
+    // A chain outside the picture folder whose every level is reached by two
+    // links: listed by path it would double at each level.
+    for (int level = 1; level <= 3; ++level) {
+        const std::string folder = root_ + "/kette" + std::to_string(level);
+        writeFile(folder + "/k" + std::to_string(level) + ".jpg", "x");
+        const std::string from = level == 1 ? picturePath() + "kette/" : root_ + "/kette" + std::to_string(level - 1) + "/";
+        fs::create_directories(from);
+        fs::create_directory_symlink(folder, from + "a");
+        fs::create_directory_symlink(folder, from + "b");
+    }
     start();
-    // t is a second way into s, not a loop: its pictures count again.
-    EXPECT_EQ(captions(), (Strings{"a.jpg", "s/b.jpg", "t/b.jpg"}));
+    // t is a second way into s: its folder is listed under the first name met.
+    EXPECT_EQ(captions(), (Strings{"a.jpg", "kette/a/a/a/k3.jpg", "kette/a/a/k2.jpg", "kette/a/k1.jpg", "s/b.jpg"}));
+    // The same again on a rebuild.
+    engine->FillList();
+    EXPECT_EQ(engine->FBildListe.count(), 5);
+}
+
+TEST_F(Catalogue, PseudoFileSystemsAreNotEntered)
+{
+    // /proc/self/fd links back to every folder the program holds open: here
+    // one with a picture outside the picture folder.
+    addPicture("a.jpg");
+    writeFile(root_ + "/draussen/x.jpg", "x");
+    const int held = ::open((root_ + "/draussen").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    std::filesystem::create_directory_symlink("/proc/self/fd", picturePath() + "fd");
+    start();
+    ::close(held);
+    EXPECT_EQ(captions(), Strings{"a.jpg"});
+
+    // A picture folder on one catalogues nothing.
+    writeIni("[benutzer]\r\nBilderverzeichnis=" + picturePath() + "fd/\r\n");
+    start();
+    EXPECT_EQ(engine->FBildListe.count(), 0);
+}
+
+TEST_F(Catalogue, TheProgramsOwnWallpaperStoreIsLeftOut)
+{
+    // The usual case: the picture folder is the home folder, and the store lies below it.
+    const std::string dataHome = picturePath() + ".local/share";
+    const EnvironmentScope scope("XDG_DATA_HOME", dataHome.c_str());
+    addPicture(".local/share/kelvanor/kelvanor-7.bmp");
+    addPicture(".local/share/anderes/c.jpg");
+    addPicture("a.jpg");
+    std::filesystem::create_directory_symlink(dataHome + "/kelvanor", picturePath() + "tapeten");
+    start();
+    EXPECT_EQ(captions(), (Strings{".local/share/anderes/c.jpg", "a.jpg"}));
 }
 
 TEST_F(Catalogue, UnreadableSubfolderIsSkipped)

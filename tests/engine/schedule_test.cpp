@@ -113,8 +113,9 @@ TEST_F(Schedule, DayCodeTestsOncePerArming)
         EXPECT_FALSE(timer.enabled);
         EXPECT_EQ(installer.installed.size(), c.changes ? 1u : 0u);
         EXPECT_EQ(engine->FLWechsel, c.changes ? QDate(2024, 12, 14) : c.last);
-        if (c.changes)
+        if (c.changes) {
             EXPECT_NE(readFile(iniPath()).find("LWechsel=14.12.2024\r\n"), std::string::npos);
+        }
     }
 }
 
