@@ -3,11 +3,10 @@
 #include "EngineFixture.h"
 
 #include "Error.h"
+#include "TestProcesses.h"
 
 #include <QDir>
 #include <filesystem>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace kelvanor::test {
 namespace {
@@ -205,27 +204,7 @@ TEST_F(Log, TwoProgramsOfTheSameUserLoseNoEntry)
         }
     };
 
-    int startGate[2];
-    ASSERT_EQ(::pipe(startGate), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        char go = 0;
-        const bool started = ::read(startGate[0], &go, 1) == 1;
-        try {
-            runs(9);
-        } catch (...) {
-            ::_exit(2);
-        }
-        ::_exit(started ? 0 : 1);
-    }
-    ASSERT_EQ(::write(startGate[1], "g", 1), 1);
-    runs(8);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ::close(startGate[0]);
-    ::close(startGate[1]);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+    ASSERT_TRUE(runTogether([&] { runs(9); }, [&] { runs(8); }));
 
     // Each run's complete entry is there; a start entry the other program
     // followed stays in front of it, as after a power failure.

@@ -1,6 +1,7 @@
 #include "Error.h"
 #include "ProfileFile.h"
 #include "TestFiles.h"
+#include "TestProcesses.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -549,27 +550,8 @@ TEST(ProfileFileLocking, TwoProcessesWritingTheirOwnSectionsLoseNothing)
     const std::string others = "; shared by all users\r\n[other]\r\nkeep=me\r\n\r\n";
     writeFile(ini, others);
 
-    int startGate[2];
-    ASSERT_EQ(::pipe(startGate), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        char go = 0;
-        const bool started = ::read(startGate[0], &go, 1) == 1;
-        try {
-            saveManyTimes(ini, "childuser", rounds);
-        } catch (...) {
-            ::_exit(2);
-        }
-        ::_exit(started ? 0 : 1);
-    }
-    ASSERT_EQ(::write(startGate[1], "g", 1), 1);
-    saveManyTimes(ini, "parentuser", rounds);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ::close(startGate[0]);
-    ::close(startGate[1]);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+    ASSERT_TRUE(test::runTogether([&] { saveManyTimes(ini, "childuser", rounds); },
+                                  [&] { saveManyTimes(ini, "parentuser", rounds); }));
 
     // Both sections whole, in whichever order they were created, and nothing else changed.
     const auto section = [](const std::string& user) {
