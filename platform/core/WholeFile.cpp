@@ -199,14 +199,16 @@ bool replaceWholeFile(const std::string& path, std::string_view bytes)
 
 FileLock::FileLock(const std::string& lockPath, Kind kind)
 {
+    // Never blocking in open(), whatever the lock file has been replaced by.
+    constexpr int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
     if (kind == SharedIfPresent) {
-        fd_ = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
+        fd_ = ::open(lockPath.c_str(), flags);
     } else {
-        fd_ = ::open(lockPath.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        fd_ = ::open(lockPath.c_str(), flags | O_CREAT | O_EXCL, 0644);
         if (fd_ >= 0)
             ::fchmod(fd_, 0644); // other users must be able to lock it too, whatever our umask
         else if (errno == EEXIST)
-            fd_ = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
+            fd_ = ::open(lockPath.c_str(), flags);
     }
     if (fd_ >= 0 && !lock(fd_, kind == SharedIfPresent ? LOCK_SH : LOCK_EX)) {
         ::close(fd_);
