@@ -2,6 +2,7 @@
 
 #include "EngineFixture.h"
 #include "EnvironmentScope.h"
+#include "TestProcesses.h"
 
 #include <fcntl.h>
 #include <filesystem>
@@ -123,14 +124,24 @@ TEST_F(Catalogue, TheProgramsOwnWallpaperStoreIsLeftOut)
 
 TEST_F(Catalogue, UnreadableSubfolderIsSkipped)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root reads every folder";
+    namespace fs = std::filesystem;
     addPicture("a.jpg");
     addPicture("zu/b.jpg");
-    std::filesystem::permissions(picturePath() + "zu", std::filesystem::perms::none);
-    start();
-    std::filesystem::permissions(picturePath() + "zu", std::filesystem::perms::owner_all);
-    EXPECT_EQ(captions(), Strings{"a.jpg"});
+    fs::permissions(picturePath() + "zu", fs::perms::none);
+    const auto skipped = [&] {
+        start();
+        return captions() == Strings{"a.jpg"};
+    };
+    if (::geteuid() != 0) {
+        EXPECT_TRUE(skipped());
+        return;
+    }
+    // Root reads every folder: the scan runs as the owner of the tree, who may not read zu.
+    constexpr uid_t owner = 4711;
+    for (const auto& entry : fs::recursive_directory_iterator(root_, fs::directory_options::skip_permission_denied))
+        ASSERT_EQ(::lchown(entry.path().c_str(), owner, owner), 0) << entry.path();
+    ASSERT_EQ(::chown(root_.c_str(), owner, owner), 0);
+    EXPECT_TRUE(asUser(owner, {owner}, skipped));
 }
 
 TEST_F(Catalogue, RebuildLeavesPositionAndClosesPreview)

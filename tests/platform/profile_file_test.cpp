@@ -24,6 +24,7 @@ using namespace std::string_literals;
 
 namespace {
 
+using test::asUser;
 using test::readFile;
 using test::writeFile;
 
@@ -401,27 +402,6 @@ TEST_F(ProfileFileTest, AFolderThatCannotBeWrittenIsAnError)
     EXPECT_THROW(ProfileFile(readOnly + "/Kelvanor.ini").writeString("u", "k", "2"), Error);
     EXPECT_EQ(readFile(readOnly + "/Kelvanor.ini"), "[u]\nk=1\n");
     ::chmod(readOnly.c_str(), 0755);
-}
-
-// Runs check in a child process as another user (root ignores file modes):
-// primary group first, then the further groups. True when check held.
-bool asUser(uid_t uid, std::vector<gid_t> groups, const std::function<bool()>& check)
-{
-    const pid_t child = ::fork();
-    if (child == 0) {
-        bool held = false;
-        if (::setgroups(groups.size(), groups.data()) == 0 && ::setresgid(groups[0], groups[0], groups[0]) == 0
-            && ::setresuid(uid, uid, uid) == 0) {
-            try {
-                held = check();
-            } catch (...) {
-            }
-        }
-        ::_exit(held ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 std::string errorOfWrite(const std::string& path, const std::string& section, const std::string& value)

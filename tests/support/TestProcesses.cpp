@@ -1,5 +1,6 @@
 #include "TestProcesses.h"
 
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,6 +31,25 @@ bool runTogether(const std::function<void()>& inChild, const std::function<void(
     ::close(startGate[0]);
     ::close(startGate[1]);
     return released && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool asUser(uid_t uid, std::vector<gid_t> groups, const std::function<bool()>& check)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        bool held = false;
+        if (::setgroups(groups.size(), groups.data()) == 0 && ::setresgid(groups[0], groups[0], groups[0]) == 0
+            && ::setresuid(uid, uid, uid) == 0) {
+            try {
+                held = check();
+            } catch (...) {
+            }
+        }
+        ::_exit(held ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 } // namespace kelvanor::test

@@ -1,12 +1,19 @@
 #pragma once
-// Two processes at once, for what two programs of one user do to the same files.
+// Two processes at once, for what two programs of one user do to the same files;
+// a check run as another user, for what root's rights would hide.
 
 #include <functional>
+#include <sys/types.h>
+#include <vector>
 
 namespace kelvanor::test {
 
 // Runs inChild in a forked child and here in this process, both released at
 // the same moment. True when the child ran to its end without an exception.
 bool runTogether(const std::function<void()>& inChild, const std::function<void()>& here);
+
+// Runs check in a child process as another user (root ignores file modes):
+// primary group first, then the further groups. True when check held.
+bool asUser(uid_t uid, std::vector<gid_t> groups, const std::function<bool()>& check);
 
 } // namespace kelvanor::test
