@@ -1,0 +1,80 @@
+#include "CommandLine.h"
+
+#include <gtest/gtest.h>
+
+namespace kelvanor {
+namespace {
+
+QStringList arguments(std::initializer_list<const char*> words)
+{
+    QStringList list{QStringLiteral("/usr/bin/kelvanor")};
+    for (const char* word : words)
+        list << QString::fromUtf8(word);
+    return list;
+}
+
+struct RunCase {
+    std::initializer_list<const char*> words;
+    Command command;
+};
+
+TEST(CommandLine, CommandsThatRunOrHandOver)
+{
+    const RunCase cases[] = {
+        {{}, Command::Start},
+        {{"--settings"}, Command::Settings},
+        {{"--next"}, Command::Next},
+        {{"--quit"}, Command::Quit},
+        {{"-settings"}, Command::Settings}, // one dash, as some users type it
+        {{"--next", "--next"}, Command::Next},
+    };
+    for (const RunCase& c : cases) {
+        const CommandLine line = parseCommandLine(arguments(c.words));
+        EXPECT_FALSE(line.output.has_value()) << *c.words.begin();
+        EXPECT_EQ(line.command, c.command);
+    }
+}
+
+struct PrintCase {
+    std::initializer_list<const char*> words;
+    int exitCode;
+    const char* textContains;
+};
+
+TEST(CommandLine, StartsThatOnlyPrint)
+{
+    const PrintCase cases[] = {
+        {{"--help"}, 0, "--settings"},
+        {{"-h"}, 0, "Optionen:"},
+        {{"--version"}, 0, "Kelvanor "},
+        {{"--next", "--help"}, 0, "Aufruf: kelvanor"},
+        {{"--bogus"}, 2, "unbekannte Option \"bogus\""},
+        {{"bild.jpg"}, 2, "unerwartetes Argument \"bild.jpg\""},
+        {{"--next", "--quit"}, 2, "nur eine der Optionen"},
+    };
+    for (const PrintCase& c : cases) {
+        const CommandLine line = parseCommandLine(arguments(c.words));
+        ASSERT_TRUE(line.output.has_value()) << c.textContains;
+        EXPECT_EQ(line.exitCode, c.exitCode) << c.textContains;
+        EXPECT_TRUE(line.output->contains(QString::fromUtf8(c.textContains))) << line.output->toStdString();
+    }
+}
+
+TEST(CommandLine, HelpNamesEveryOptionInGerman)
+{
+    const QString help = *parseCommandLine(arguments({"--help"})).output;
+    for (const char* option : {"--settings", "--next", "--quit", "--help", "--version"})
+        EXPECT_TRUE(help.contains(QLatin1String(option))) << option;
+    EXPECT_TRUE(help.contains(QStringLiteral("Einstellungsfenster")));
+}
+
+TEST(CommandLine, CommandNamesTravelBothWays)
+{
+    for (Command command : {Command::Start, Command::Settings, Command::Next, Command::Quit})
+        EXPECT_EQ(commandFromName(commandName(command)), command);
+    EXPECT_FALSE(commandFromName("reboot").has_value());
+    EXPECT_FALSE(commandFromName("").has_value());
+}
+
+} // namespace
+} // namespace kelvanor
