@@ -10,6 +10,9 @@
 namespace kelvanor {
 
 void reportError(const QString& message);
+// From now on errors go to stderr: at the very end nobody may be left to close
+// a box (the session is ending), and the program must not hang there.
+void reportErrorsOnStderr();
 
 template <typename Handler>
 void runReported(Handler&& handler) noexcept

@@ -12,6 +12,7 @@ namespace kelvanor {
 namespace {
 
 int wakeFds[2] = {-1, -1};
+bool ending = false;
 
 void onSignal(int)
 {
@@ -31,7 +32,7 @@ void quitOnTerminationSignals()
         char buffer[16];
         while (::read(wakeFds[0], buffer, sizeof buffer) > 0) {
         }
-        QCoreApplication::quit();
+        requestEnd();
     });
     struct sigaction action {};
     action.sa_handler = onSignal;
@@ -39,6 +40,17 @@ void quitOnTerminationSignals()
     action.sa_flags = SA_RESTART;
     for (int sig : {SIGTERM, SIGHUP, SIGINT})
         ::sigaction(sig, &action, nullptr);
+}
+
+void requestEnd()
+{
+    ending = true;
+    QCoreApplication::quit();
+}
+
+bool endRequested()
+{
+    return ending;
 }
 
 } // namespace kelvanor

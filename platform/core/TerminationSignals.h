@@ -2,9 +2,15 @@
 
 namespace kelvanor {
 
-// SIGTERM, SIGHUP and SIGINT (the end of the logon, a shutdown, Ctrl+C) make the
-// application leave its event loop in an orderly way, so that its end steps
-// run. Needs a QCoreApplication.
+// SIGTERM, SIGHUP and SIGINT (the end of the logon, a shutdown, Ctrl+C) end the
+// program in an orderly way through requestEnd(), so that its end steps run.
+// Needs a QCoreApplication.
 void quitOnTerminationSignals();
+
+// Leaves every running event loop (a message box's too). A request made while
+// the main loop does not run yet (a box at start-up, a long scan) is kept:
+// the main routine asks endRequested() before it enters the loop.
+void requestEnd();
+bool endRequested();
 
 } // namespace kelvanor
