@@ -10,7 +10,7 @@ packages=(
   qt6-base-dev libjpeg62-turbo-dev libglib2.0-dev libx11-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-  xvfb xauth xdotool trayer x11-apps imagemagick libjpeg-turbo-progs
+  xvfb xauth xdotool trayer x11-apps x11-utils imagemagick libjpeg-turbo-progs
   dbus dbus-bin fonts-dejavu-core hyperfine time bc
   # wallpaper tests: the desktops' settings schemas and the XFCE settings daemon
   gsettings-desktop-schemas cinnamon-desktop-data mate-desktop-common xfconf

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Ends the program did not choose still get the log's end entry: a SIGTERM
+# that arrives while the start-up scan of a large picture folder runs, and an
+# X server that goes away under the program.
+source "$(dirname "$0")/lib.sh"
+
+start_x
+make_folders a_rot:200,30,40
+# Files that the scan at start-up must look at.
+mkdir "$pictures/viele"
+(cd "$pictures/viele" && seq -f '%g.txt' 1 2000 | xargs touch)
+write_settings Wechselzeit=0 Protokoll=1 Erweiterung=log
+start_program
+# The start entry is written just before the scan; the signal comes before
+# the program's loop runs, and still ends it.
+wait_until 20 log_is_running || fail "no start entry"
+kill -TERM "$program_pid"
+expect_end 0
+expect_complete_log
+
+# The X server goes away (a bare X11 session that ends before its clients).
+start_program
+wait_until 20 log_is_running || fail "no start entry"
+kill "$xvfb_pid"
+wait "$xvfb_pid" 2>/dev/null || true
+xvfb_pid=
+wait_until 20 program_ended || fail "the program outlived its X server"
+program_pid=
+expect_complete_log
+[ "$(grep -c . "$app/$user.log")" -eq 2 ] || fail "log holds: $(cat "$app/$user.log")"
+echo "1 passed, 0 failed"

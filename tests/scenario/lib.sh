@@ -1,0 +1,192 @@
+# Shared steps of the whole-program scenarios: a private X server, a program
+# folder with its own settings file, a tray host, the screen read back.
+# Every wait polls with a generous limit, so a loaded machine only makes a
+# scenario slower, never wrong.
+# shellcheck shell=bash
+
+set -euo pipefail
+
+program=$1
+work=$(mktemp -d /tmp/kelvanor-scenario.XXXXXX)
+user=$(id -un)
+app=$work/app
+pictures=$work/bilder
+xvfb_pid=
+program_pid=
+tray_pid=
+
+cleanup() {
+  local pid
+  for pid in "$program_pid" "$tray_pid" "$xvfb_pid"; do
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true
+  done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  echo "--- visible windows:" >&2
+  visible_windows >&2 || true
+  [ -n "${KELVANOR_SCENARIO_SHOTS:-}" ] && xwd -root -silent | convert xwd:- "$KELVANOR_SCENARIO_SHOTS" || true
+  if [ -s "$work/out.log" ]; then
+    echo "--- program output:" >&2
+    cat "$work/out.log" >&2
+  fi
+  exit 1
+}
+
+# wait_until SECONDS COMMAND...: true as soon as COMMAND is.
+wait_until() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -ge "$deadline" ] && return 1
+    sleep 0.1
+  done
+}
+
+# A private X server on a free display.
+start_x() {
+  local fd display
+  exec {fd}<> <(:)
+  Xvfb -displayfd "$fd" -screen 0 "${1:-1280x800}x24" -noreset -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  read -r -t 20 display <&"$fd" || fail "Xvfb did not start"
+  export DISPLAY=:$display
+}
+
+# The program folder and the picture folder with one picture per colour given
+# as "name:r,g,b".
+make_folders() {
+  mkdir -p "$app" "$pictures" "$work/home" "$work/run"
+  chmod 700 "$work/run"
+  cp "$program" "$app/kelvanor"
+  local picture
+  for picture in "$@"; do
+    convert -size 40x30 "xc:rgb(${picture#*:})" "$pictures/${picture%%:*}.jpg"
+  done
+}
+
+# write_settings KEY=VALUE...: the user's section of Kelvanor.ini.
+write_settings() {
+  {
+    printf '[%s]\r\n' "$user"
+    printf 'Bilderverzeichnis=%s/\r\n' "$pictures"
+    local line
+    for line in "$@"; do printf '%s\r\n' "$line"; done
+  } >"$app/Kelvanor.ini"
+}
+
+# The program's surroundings: its own runtime folder (so it never meets
+# another test's program), no desktop, no session bus, the C locale.
+program_env=(env HOME="$work/home" XDG_RUNTIME_DIR="$work/run" XDG_DATA_HOME="$work/home/data"
+  XDG_CONFIG_HOME="$work/home/config" XDG_CURRENT_DESKTOP= XDG_SESSION_DESKTOP= DESKTOP_SESSION=
+  WAYLAND_DISPLAY= DBUS_SESSION_BUS_ADDRESS= QT_QPA_PLATFORM=xcb LC_ALL=C)
+
+run_program() { "${program_env[@]}" "$app/kelvanor" "$@"; }
+
+# In the background; program_pid is the program itself (env execs it).
+start_program() {
+  "${program_env[@]}" "$app/kelvanor" "$@" >>"$work/out.log" 2>&1 &
+  program_pid=$!
+}
+
+program_ended() { ! kill -0 "$program_pid" 2>/dev/null; }
+
+# Waits for the program's end and checks its status.
+expect_end() {
+  local expected=${1:-0} status=0
+  wait_until 20 program_ended || fail "the program did not end"
+  wait "$program_pid" || status=$?
+  program_pid=
+  [ "$status" -eq "$expected" ] || fail "the program ended with status $status"
+}
+
+start_tray() {
+  trayer --edge top --align right --widthtype pixel --width 120 --height 32 --SetDockType false >/dev/null 2>&1 &
+  tray_pid=$!
+}
+
+# The program's visible windows: "id width height name" per line.
+visible_windows() {
+  local id
+  for id in $(xdotool search --onlyvisible --class kelvanor 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$id" 2>/dev/null)" || continue
+    echo "$id $WIDTH $HEIGHT $(xdotool getwindowname "$id" 2>/dev/null)"
+  done
+}
+
+# The tray icon: a small window of the program.
+tray_icon() { visible_windows | awk '$2 <= 64 && $3 <= 64 { print $1; exit }'; }
+has_tray_icon() { [ -n "$(tray_icon)" ]; }
+window_named() { visible_windows | awk -v name="$1" '{ id = $1; $1 = $2 = $3 = ""; sub(/^ +/, ""); if ($0 == name) { print id; exit } }'; }
+has_window() { [ -n "$(window_named "$1")" ]; }
+has_no_window() { [ -z "$(window_named "$1")" ]; }
+menu_is_open() {
+  local id
+  for id in $(visible_windows | awk '{ print $1 }'); do
+    # Qt marks its popup menu as an override window; a notification balloon is a tooltip.
+    xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -v TOOLTIP | grep -q -E 'POPUP_MENU|_OVERRIDE' && return 0
+  done
+  return 1
+}
+
+# click_icon BUTTON [REPEAT]: near the icon's top edge, as a notification
+# balloon points at the icon's centre from below.
+click_icon() {
+  local icon
+  wait_until 20 has_tray_icon || fail "no tray icon"
+  icon=$(tray_icon)
+  eval "$(xdotool getwindowgeometry --shell "$icon")"
+  xdotool mousemove $((X + WIDTH / 2)) $((Y + 4)) click --repeat "${2:-1}" --delay 80 "$1"
+}
+
+# menu KEY...: opens the icon's menu and picks an item with the keyboard.
+menu() {
+  click_icon 3
+  wait_until 20 menu_is_open || fail "the menu did not open"
+  xdotool key "$@"
+}
+
+# Clicks the settings window at a place of its designed 692 x 185 layout; the
+# real window is that layout scaled.
+click_in_settings() {
+  local window
+  window=$(window_named "Kelvanor - Settings")
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  xdotool mousemove $((X + $1 * WIDTH / 692)) $((Y + $2 * HEIGHT / 185)) click 1
+}
+
+# The colour of a screen pixel as "r g b".
+pixel() {
+  xwd -root -silent | convert xwd:- -format "%[pixel:p{$1,$2}]" info: | tr -c '0-9\n' ' ' | awk '{ print $1, $2, $3 }'
+}
+
+# shows_colour R G B: the wallpaper (read far from the tray and the window) is
+# that colour, within what JPEG moves a channel.
+shows_colour() {
+  local r g b
+  read -r r g b < <(pixel 8 790)
+  near() { [ $(($1 > $2 ? $1 - $2 : $2 - $1)) -le 6 ]; }
+  near "$r" "$1" && near "$g" "$2" && near "$b" "$3"
+}
+
+expect_colour() {
+  wait_until 20 shows_colour "$@" || fail "the screen shows $(pixel 8 790), not $*"
+}
+
+setting() { tr -d '\r' <"$app/Kelvanor.ini" | sed -n "s/^$1=//p"; }
+has_setting() { [ "$(setting "$1")" = "$2" ]; }
+lacks_setting() { [ "$(setting "$1")" != "$2" ]; }
+
+# The log holds complete entries only (the C locale's date and time).
+log_is_complete() {
+  local log
+  log=$(cat "$app/$user.log" && echo .)
+  log=${log%.}
+  [[ "$log" =~ ^([0-9/]+$'\t'[0-9:]+$'\t'[0-9/]+$'\t'[0-9:]+$'\t'[0-9:]+$'\r\n')+$ ]]
+}
+# The log ends with this run's start entry.
+log_is_running() { [ -s "$app/$user.log" ] && [ "$(tail -c 1 "$app/$user.log" | od -An -c | tr -d ' ')" != '\n' ]; }
+expect_complete_log() { log_is_complete || fail "log holds: $(od -c "$app/$user.log" | head -5)"; }
