@@ -1,6 +1,7 @@
 #include "TerminationSignals.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -13,6 +14,21 @@ namespace {
 
 int wakeFds[2] = {-1, -1};
 bool ending = false;
+
+// The platform's own quit request (the session manager ending the session)
+// takes the same road; Qt would first ask the windows, and a window that
+// only hides on close would refuse.
+class QuitEventFilter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != QCoreApplication::instance() || event->type() != QEvent::Quit)
+            return false;
+        requestEnd();
+        return true;
+    }
+};
 
 void onSignal(int)
 {
@@ -34,6 +50,7 @@ void quitOnTerminationSignals()
         }
         requestEnd();
     });
+    QCoreApplication::instance()->installEventFilter(new QuitEventFilter(QCoreApplication::instance()));
     struct sigaction action {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
@@ -45,7 +62,9 @@ void quitOnTerminationSignals()
 void requestEnd()
 {
     ending = true;
-    QCoreApplication::quit();
+    // exit(), not quit(): quit() is lost while the main loop does not run yet
+    // and asks the windows first; exit() leaves every running loop at once.
+    QCoreApplication::exit(0);
 }
 
 bool endRequested()

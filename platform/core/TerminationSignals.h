@@ -2,9 +2,10 @@
 
 namespace kelvanor {
 
-// SIGTERM, SIGHUP and SIGINT (the end of the logon, a shutdown, Ctrl+C) end the
-// program in an orderly way through requestEnd(), so that its end steps run.
-// Needs a QCoreApplication.
+// SIGTERM, SIGHUP and SIGINT (the end of the logon, a shutdown, Ctrl+C) and
+// the application's quit event (the session manager's end of the session) end
+// the program in an orderly way through requestEnd(), so that its end steps
+// run. Needs a QCoreApplication.
 void quitOnTerminationSignals();
 
 // Leaves every running event loop (a message box's too). A request made while
