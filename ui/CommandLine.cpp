@@ -24,6 +24,11 @@ constexpr std::array commandOptions{
     CommandOption{Command::Quit, "quit", "beendet das laufende Programm (wie \"Beenden\")"},
 };
 
+// Qt's own options (QApplication takes them out later) are no error here.
+constexpr std::array qtOptionsWithValue{"platform", "platformtheme", "platformpluginpath", "display", "session",
+                                        "style", "stylesheet", "qwindowgeometry", "qwindowtitle", "qwindowicon"};
+constexpr std::array qtFlags{"reverse", "sync", "nograb", "dograb"};
+
 QString helpText(const QString& program)
 {
     QString text = QStringLiteral(
@@ -69,6 +74,10 @@ CommandLine parseCommandLine(const QStringList& arguments)
         parser.addOption(QCommandLineOption(QLatin1String(option.name)));
     parser.addOption(QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}));
     parser.addOption(QCommandLineOption(QStringList{QStringLiteral("v"), QStringLiteral("version")}));
+    for (const char* name : qtOptionsWithValue)
+        parser.addOption(QCommandLineOption(QLatin1String(name), QString(), QStringLiteral("value")));
+    for (const char* name : qtFlags)
+        parser.addOption(QCommandLineOption(QLatin1String(name)));
 
     if (!parser.parse(arguments)) {
         if (!parser.unknownOptionNames().isEmpty())

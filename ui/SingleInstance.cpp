@@ -64,14 +64,11 @@ std::string instanceFolder()
     return folder;
 }
 
-SingleInstance::SingleInstance(std::string folder) : folder_(std::move(folder))
-{
-    connect(&server_, &QLocalServer::newConnection, this, &SingleInstance::accept);
-}
+SingleInstance::SingleInstance(std::string folder) : folder_(std::move(folder)) {}
 
 SingleInstance::~SingleInstance()
 {
-    server_.close();
+    server_.reset();
     if (lockFd_ >= 0)
         ::close(lockFd_);
 }
@@ -89,12 +86,18 @@ bool SingleInstance::claim()
         return false;
     }
     lockFd_ = fd;
+    return true;
+}
+
+void SingleInstance::listen()
+{
+    server_ = std::make_unique<QLocalServer>();
+    connect(server_.get(), &QLocalServer::newConnection, this, &SingleInstance::accept);
     // A socket left by a program that crashed is in the way.
     QLocalServer::removeServer(socketPath(folder_));
-    if (!server_.listen(socketPath(folder_)))
+    if (!server_->listen(socketPath(folder_)))
         std::fprintf(stderr, "Kelvanor: weitere Aufrufe erreichen dieses Programm nicht (%s).\n",
-                     qPrintable(server_.errorString()));
-    return true;
+                     qPrintable(server_->errorString()));
 }
 
 bool SingleInstance::send(const QByteArray& command, int timeoutMs) const
@@ -117,7 +120,7 @@ bool SingleInstance::send(const QByteArray& command, int timeoutMs) const
 
 void SingleInstance::accept()
 {
-    while (QLocalSocket* socket = server_.nextPendingConnection()) {
+    while (QLocalSocket* socket = server_->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         if (!peerIsOwnUser(socket)) {
             socket->abort();

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QLocalServer>
 #include <QObject>
+#include <memory>
 #include <string>
 
 class QLocalSocket;
@@ -31,9 +32,11 @@ public:
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
 
-    // Makes this process the user's program: true when it took the lock (it
-    // then listens for commands), false when another program holds it.
+    // Makes this process the user's program: true when it took the lock,
+    // false when another program holds it. Needs no QCoreApplication.
     bool claim();
+    // Starts taking commands (after claim(), with a QCoreApplication).
+    void listen();
     // Hands a command to the running program; false when none took it within
     // timeoutMs (a program that just started may not listen yet).
     bool send(const QByteArray& command, int timeoutMs) const;
@@ -47,7 +50,7 @@ private:
 
     std::string folder_;
     int lockFd_ = -1;
-    QLocalServer server_;
+    std::unique_ptr<QLocalServer> server_;
 };
 
 } // namespace kelvanor

@@ -27,6 +27,8 @@ TEST(CommandLine, CommandsThatRunOrHandOver)
         {{"--quit"}, Command::Quit},
         {{"-settings"}, Command::Settings}, // one dash, as some users type it
         {{"--next", "--next"}, Command::Next},
+        {{"-platform", "xcb", "--settings"}, Command::Settings}, // Qt's own options pass
+        {{"-session", "1234abcd", "-reverse"}, Command::Start},
     };
     for (const RunCase& c : cases) {
         const CommandLine line = parseCommandLine(arguments(c.words));

@@ -61,6 +61,7 @@ TEST_F(SingleInstanceTest, SecondStartHandsItsCommandsToTheFirst)
 {
     SingleInstance first(folder);
     ASSERT_TRUE(first.claim());
+    first.listen();
     QSignalSpy received(&first, &SingleInstance::commandReceived);
 
     SingleInstance second(folder);
@@ -84,11 +85,13 @@ TEST_F(SingleInstanceTest, SocketLeftByACrashDoesNotBlockTheNextStart)
     {
         SingleInstance crashed(folder);
         ASSERT_TRUE(crashed.claim());
+        crashed.listen();
     }
     // What a killed program leaves: the socket file, no listener, the lock free.
     test::writeFile(folder + "socket", "");
     SingleInstance next(folder);
     ASSERT_TRUE(next.claim());
+    next.listen();
     QSignalSpy received(&next, &SingleInstance::commandReceived);
     EXPECT_TRUE(SingleInstance(folder).send("quit", 2000));
     ASSERT_TRUE(received.wait(5000));
@@ -102,6 +105,7 @@ TEST_F(SingleInstanceTest, AnotherUserIsNotHeard)
     // Open the folder and the socket to everybody, so that only the peer check stands.
     SingleInstance program(folder);
     ASSERT_TRUE(program.claim());
+    program.listen();
     ::chmod(folder.c_str(), 0777);
     ::chmod((folder + "socket").c_str(), 0777);
     ::chmod(base.path().toLocal8Bit().constData(), 0755);
