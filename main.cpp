@@ -1,29 +1,148 @@
-// Kelvanor: changes the desktop wallpaper on a schedule. The program lives
-// hidden; its settings window is shown on demand.
+// Kelvanor: changes the desktop wallpaper on a schedule. The program lives as
+// an icon in the notification area; its settings window is shown on demand.
+// It runs once per user: a later start hands its command to the running one.
 
+#include "CommandLine.h"
 #include "DesktopWallpaperInstaller.h"
+#include "Error.h"
+#include "ErrorReport.h"
+#include "SingleInstance.h"
 #include "SystemInfo.h"
 #include "TA_Main.h"
 #include "TerminationSignals.h"
+#include "TrayIcon.h"
 
 #include <QApplication>
+#include <QSessionManager>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <utility>
+
+namespace {
+
+using namespace kelvanor;
+
+// How long a later start waits for the running program to take its command
+// (one that has just started may not listen yet).
+constexpr int handOverTimeoutMs = 10000;
+
+void print(const QString& text, std::FILE* stream)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+}
+
+QStringList argumentList(int argc, char* argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+// The user's one program; empty (and said so) when no private folder can hold
+// its socket: the program then runs unguarded.
+std::optional<SingleInstance> userInstance()
+{
+    try {
+        return std::optional<SingleInstance>(std::in_place, instanceFolder());
+    } catch (const Error& e) {
+        print(QStringLiteral("Kelvanor: %1\n").arg(QString::fromUtf8(e.what())), stderr);
+        return std::nullopt;
+    }
+}
+
+// What a command asks of the running program: what its menu items do.
+void carryOut(TA_Main& window, Command command)
+{
+    switch (command) {
+    case Command::Start:
+    case Command::Settings: window.trayIcon().M_EinstellungenClick(); break;
+    case Command::Next: window.trayIcon().M_WechselClick(); break;
+    case Command::Quit: window.trayIcon().Beenden1Click(); break;
+    }
+}
+
+// Qt ends the process with exit() when the X server goes away (a bare X11
+// session ending before its clients); the log's end entry is written then too.
+WallpaperEngine* engineToEnd = nullptr;
+
+void endAtExit()
+{
+    if (WallpaperEngine* engine = std::exchange(engineToEnd, nullptr)) {
+        reportErrorsOnStderr();
+        runReported([engine] { engine->FormDestroy(); });
+    }
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
-    using namespace kelvanor;
+    const CommandLine commandLine = parseCommandLine(argumentList(argc, argv));
+    if (commandLine.output) {
+        print(*commandLine.output, commandLine.exitCode == 0 ? stdout : stderr);
+        return commandLine.exitCode;
+    }
+    const Command command = commandLine.command;
+
+    std::optional<SingleInstance> instance = userInstance();
+    try {
+        if (instance && !instance->claim()) {
+            if (instance->send(commandName(command), handOverTimeoutMs))
+                return 0;
+            print(QStringLiteral("Kelvanor: das laufende Programm antwortet nicht.\n"), stderr);
+            return 1;
+        }
+    } catch (const Error& e) {
+        print(QStringLiteral("Kelvanor: %1\n").arg(QString::fromUtf8(e.what())), stderr);
+        instance.reset();
+    }
+    if (command == Command::Quit) {
+        print(QStringLiteral("Kelvanor läuft nicht.\n"), stdout);
+        return 0;
+    }
+
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(programIcon());
     quitOnTerminationSignals();
+    // The autostart starts the program at the next logon; a session manager
+    // that started it again would only open its settings window.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest,
+                     [](QSessionManager& manager) { manager.setRestartHint(QSessionManager::RestartNever); });
+    if (instance)
+        instance->listen();
 
     const std::unique_ptr<DesktopWallpaperInstaller> installer = createWallpaperInstaller();
     const InstallOutcome restored = installer->restoreLastWallpaper();
 
     // Created hidden; it stays hidden until the user asks for it.
     TA_Main A_Main(*installer, {currentUserName(), programFolder(), defaultPictureFolder()});
+    engineToEnd = &A_Main.engine();
+    std::atexit(endAtExit);
     if (!restored.problem.empty())
         A_Main.showInstallProblem(QString::fromStdString(restored.problem));
 
-    const int result = QApplication::exec();
+    if (instance) {
+        QObject::connect(&*instance, &SingleInstance::commandReceived, &A_Main, [&A_Main](const QByteArray& name) {
+            if (const std::optional<Command> received = commandFromName(name))
+                carryOut(A_Main, *received);
+        });
+    }
+    if (command != Command::Start)
+        QTimer::singleShot(0, &A_Main, [&A_Main, command] { carryOut(A_Main, command); });
+
+    // An end asked for before the loop runs (a signal during a start-up error
+    // box or a long scan) ends the program at once.
+    int result = 0;
+    if (!endRequested())
+        result = QApplication::exec();
+    // Nobody may be left to close a box now (the session is ending).
+    reportErrorsOnStderr();
+    engineToEnd = nullptr;
     A_Main.FormDestroy();
     return result;
 }

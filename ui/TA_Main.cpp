@@ -9,6 +9,7 @@
 #include "PreviewDecode.h"
 #include "ScreenInfo.h"
 #include "TPreview.h"
+#include "TerminationSignals.h"
 #include "UpDownEx.h"
 
 #include <QApplication>
@@ -22,8 +23,6 @@
 #include <QScreen>
 #include <QStyle>
 #include <QToolButton>
-
-#include <cstdio>
 
 namespace kelvanor {
 
@@ -88,12 +87,25 @@ TA_Main::~TA_Main() = default;
 
 void TA_Main::FormCreate(const StartupInfo& startup)
 {
+    tray_.CreateTrayIcon();
     engine_.FormCreate(startup);
 }
 
 void TA_Main::FormDestroy()
 {
+    tray_.DeleteTrayIcon();
     runReported([this] { engine_.FormDestroy(); });
+}
+
+void TA_Main::changeWallpaperNow()
+{
+    engine_.M_WechselClick();
+}
+
+void TA_Main::endProgram()
+{
+    hide();
+    requestEnd();
 }
 
 void TA_Main::createComponents()
@@ -528,7 +540,7 @@ void TA_Main::selectListItem(int index)
 
 void TA_Main::showInstallProblem(const QString& message)
 {
-    std::fprintf(stderr, "%s\n", qPrintable(message));
+    tray_.showInstallProblem(message);
 }
 
 } // namespace kelvanor

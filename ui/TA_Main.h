@@ -7,6 +7,7 @@
 #include "FormScale.h"
 #include "PreviewLoader.h"
 #include "QtServices.h"
+#include "TrayIcon.h"
 #include "WallpaperEngine.h"
 
 #include <QString>
@@ -31,7 +32,7 @@ class TPreview;
 class TUpDownEx;
 class WallpaperInstaller;
 
-class TA_Main : public QWidget, public SettingsControls {
+class TA_Main : public QWidget, public SettingsControls, private TrayActions {
     Q_OBJECT
 public:
     // Builds the window hidden and runs FormCreate; an error there is reported
@@ -46,6 +47,7 @@ public:
     void FormDestroy();
 
     WallpaperEngine& engine() { return engine_; }
+    TrayIcon& trayIcon() { return tray_; }
     const FormScale& formScale() const { return scale_; }
 
     // The modal folder chooser behind the browse button; returns the chosen
@@ -75,6 +77,13 @@ protected:
     void moveEvent(QMoveEvent* event) override;
 
 private:
+    // TrayActions: what the icon and its menu reach.
+    void showSettingsWindow() override { showSettings(); }
+    void changeWallpaperNow() override;
+    void endProgram() override;
+    std::string logPath() const override { return engine_.logPath(); }
+    std::string helpPath() const override { return engine_.FAppPath + "Hilfe.html"; }
+
     void FormCreate(const StartupInfo& startup);
     void createComponents();
     void setTabOrder();
@@ -136,6 +145,7 @@ private:
     PrimaryScreen screen_;
     SystemBeeper beeper_;
     WallpaperEngine engine_;
+    TrayIcon tray_{*this};
     FolderChooser chooser_;
     PreviewLoader previewLoader_;
     bool shownBefore_ = false;
