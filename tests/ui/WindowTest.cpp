@@ -264,6 +264,31 @@ TEST_F(Window, ReturnClicksOkExceptInTheEdits)
     }
 }
 
+TEST_F(Window, TabOrder)
+{
+    startWith();
+    show();
+    // The named control that holds the focus (the arrows of the up-down have no name).
+    auto focused = [] {
+        QWidget* w = QApplication::focusWidget();
+        while (w->objectName().isEmpty())
+            w = w->parentWidget();
+        return w->objectName();
+    };
+    find<QWidget>("OK")->setFocus();
+    QStringList order{focused()};
+    do {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        order << focused();
+    } while (focused() != QStringLiteral("OK") && order.size() < 20);
+    // The up-down is a stop of its own only where its arrows take the focus.
+    QWidget* arrows = find<QWidget>("Interval_UD")->focusProxy();
+    const bool arrowsStop = arrows && (arrows->focusPolicy() & Qt::TabFocus);
+    EXPECT_EQ(order.join(u' ').toStdString(), std::string("OK Abbruch Protokoll Endung BildPath ")
+                                                  + (arrowsStop ? "Interval_UD " : "")
+                                                  + "Interval BildZufall DualMonitor Inclusive LV OK");
+}
+
 TEST_F(Window, IntervalStaysWithinItsRange)
 {
     int beeps = 0;

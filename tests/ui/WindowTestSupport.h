@@ -59,6 +59,9 @@ protected:
     {
         window->showSettings();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        // The offscreen platform activates a window only once it is exposed.
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }
 
     template <typename T>
