@@ -323,17 +323,18 @@ void TA_Main::ButtonClick(QObject* Sender)
 void TA_Main::acceptSettings()
 {
     const QString folder = bildPathText();
+    const std::string bildPath = toLocalPath(folder);
+    const bool folderTyped = bildPath != engine_.FBildPath;
     const QString endung = Endung->Text();
     // Refused before anything changes, so the window stays open for a correction.
     if (endung.contains(QLatin1Char('/')))
         throw Error("Die Dateierweiterung „" + endung.toStdString() + "“ darf keinen Schrägstrich enthalten.");
-    if (!QFileInfo(folder).isDir())
+    if (folderTyped && !QFileInfo(folder).isDir())
         throw Error("Das Bilderverzeichnis „" + folder.toStdString() + "“ gibt es nicht.");
 
     // A folder typed by hand: the catalogue follows it, so that the list, the
     // preview and the next change all mean the pictures of that folder.
-    const std::string bildPath = toLocalPath(folder);
-    if (bildPath != engine_.FBildPath) {
+    if (folderTyped) {
         engine_.FBildPath = bildPath;
         engine_.FillList();
     }

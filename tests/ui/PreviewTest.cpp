@@ -109,17 +109,19 @@ TEST_F(Preview, StaysAwayWhileTheWindowIsHiddenAndGoesWithItsButtons)
     EXPECT_FALSE(preview()->isVisible());
     EXPECT_TRUE(preview()->pictureSize().isEmpty());
 
-    for (const char* button : {"OK", "Abbruch"}) {
+    // The buttons hide the window with the preview; a rebuild of the list
+    // hides the preview alone.
+    for (const char* button : {"OK", "Abbruch", "Inclusive"}) {
         SCOPED_TRACE(button);
         // The current picture is selected already: showing changes nothing
         // in the list, so only a new selection opens the preview.
         show();
         select(1 - window->engine().FPosition);
         ASSERT_TRUE(waitForPreview());
-        // A selection whose picture is still on its way when the window closes
-        // does not bring the preview back.
+        // A selection whose picture is still on its way does not bring the
+        // preview back.
         select(window->engine().FPosition);
-        find<QPushButton>(button)->click();
+        find<QAbstractButton>(button)->click();
         EXPECT_FALSE(preview()->isVisible());
         QTest::qWait(100);
         EXPECT_FALSE(preview()->isVisible());

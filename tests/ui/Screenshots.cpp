@@ -1,5 +1,5 @@
-// Not a test: writes pictures of the settings window and the preview as PNG
-// files into the folder given, for a look by eye.
+// Not a test: writes pictures of the settings window, the preview and the
+// tray icon's menu as PNG files into the folder given, for a look by eye.
 
 #include "TA_Main.h"
 #include "TPreview.h"
@@ -62,5 +62,12 @@ int main(int argc, char** argv)
     painter.drawPixmap(preview->geometry().topLeft() - both.topLeft(), preview->grab());
     painter.end();
     screen.save(out + QLatin1Char('/') + prefix + QStringLiteral("-docked.png"));
+
+    // The menu as a right click on the icon opens it (the log exists: logging is on).
+    TrayIcon& tray = window.trayIcon();
+    tray.PM.popup(QPoint(40, 40));
+    QTest::qWait(200);
+    save(&tray.PM, out + QLatin1Char('/') + prefix + QStringLiteral("-menu.png"));
+    tray.PM.hide();
     return 0;
 }

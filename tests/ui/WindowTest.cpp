@@ -345,6 +345,12 @@ TEST_F(Window, WrongInputAtOkIsRefusedWithAMessage)
         EXPECT_EQ(window->engine().FBildPath, folders.bilder());
         click("Abbruch");
     }
+    // A stored folder that has gone (a drive not mounted) does not stop OK.
+    window->engine().FBildPath = folders.bilder() + "weg/";
+    window->engine().FillControls();
+    show();
+    click("OK");
+    EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(Window, VanishedPictureDoubleClicked)

@@ -10,6 +10,6 @@ tool=build/tests/ui/ui_screenshots
 mkdir -p "$out"
 for percent in 100 125 150 200; do
   QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=$(echo "scale=2; $percent / 100" | bc) \
-    "$tool" "$out" "kelvanor-$percent" 2> >(grep -v "does not support" >&2)
+    "$tool" "$out" "kelvanor-$percent" 2> >(grep -v "does not support\|systemTrayWindowChanged" >&2)
 done
 ls "$out"/*.png
