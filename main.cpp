@@ -6,6 +6,7 @@
 #include "DesktopWallpaperInstaller.h"
 #include "Error.h"
 #include "ErrorReport.h"
+#include "FilePlaces.h"
 #include "SingleInstance.h"
 #include "SystemInfo.h"
 #include "TA_Main.h"
@@ -120,9 +121,13 @@ int main(int argc, char* argv[])
     const InstallOutcome restored = installer->restoreLastWallpaper();
 
     // Created hidden; it stays hidden until the user asks for it.
-    TA_Main A_Main(*installer, {currentUserName(), programFolder(), defaultPictureFolder()});
+    const FilePlaces places = locateFilePlaces();
+    TA_Main A_Main(*installer, {currentUserName(), places.appPath, defaultPictureFolder(), places.formerFolder,
+                                places.helpPage});
     engineToEnd = &A_Main.engine();
     std::atexit(endAtExit);
+    if (!places.problem.empty())
+        A_Main.showInstallProblem(QString::fromStdString(places.problem));
     if (!restored.problem.empty())
         A_Main.showInstallProblem(QString::fromStdString(restored.problem));
 

@@ -24,7 +24,7 @@ void WallpaperEngine::ChangeWallpaper()
     renderCurrentPicture();
     installWallpaper();
 
-    ProfileFile ini(settingsPath());
+    ProfileFile ini(writablePath(kSettingsName));
     ini.writeInteger(FUserName, "Position", FPosition);
     ini.writeString(FUserName, "LWechsel", formats_.formatDate(FLWechsel));
 

@@ -2,6 +2,8 @@
 
 #include "WallpaperEngine.h"
 
+#include "FilePlaces.h"
+
 namespace kelvanor {
 
 WallpaperEngine::WallpaperEngine(EngineServices services, LocaleFormats formats)
@@ -14,6 +16,8 @@ void WallpaperEngine::FormCreate(const StartupInfo& startup)
     FUserName = startup.userName;
     FAppPath = startup.programFolder;
     defaultBildPath_ = startup.defaultBildPath;
+    formerFolder_ = startup.formerFolder;
+    helpPage_ = startup.helpPage;
     FProtokoll = false;
     FBildZufall = true;
     FDualMonitor = false;
@@ -35,6 +39,16 @@ void WallpaperEngine::FormCreate(const StartupInfo& startup)
     services_.controls.setIntervalMinimum(0);
     FillList();
     checkPosition();
+}
+
+std::string WallpaperEngine::readablePath(const std::string& name) const
+{
+    return pathForReading(FAppPath, formerFolder_, name);
+}
+
+std::string WallpaperEngine::writablePath(const std::string& name) const
+{
+    return pathForWriting(FAppPath, formerFolder_, name);
 }
 
 void WallpaperEngine::FormDestroy()

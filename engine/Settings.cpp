@@ -18,7 +18,7 @@ void WallpaperEngine::LoadSettings(bool atStartup)
 {
     services_.timer.setEnabled(false);
 
-    const ProfileFile ini(settingsPath());
+    const ProfileFile ini(readablePath(kSettingsName));
     const std::string& s = FUserName;
     FBildPath = ini.readString(s, "Bilderverzeichnis", defaultBildPath_);
     FWechselzeit = ini.readInteger(s, "Wechselzeit", 0);
@@ -47,7 +47,7 @@ void WallpaperEngine::LoadSettings(bool atStartup)
 
 void WallpaperEngine::SaveSettings()
 {
-    ProfileFile ini(settingsPath());
+    ProfileFile ini(writablePath(kSettingsName));
     const std::string& s = FUserName;
     ini.writeString(s, "Bilderverzeichnis", FBildPath);
     ini.writeInteger(s, "Wechselzeit", FWechselzeit);

@@ -34,7 +34,7 @@ QDateTime WallpaperEngine::nowInWholeSeconds() const
 
 void WallpaperEngine::WriteLog(bool endEntry)
 {
-    const std::string path = logPath();
+    const std::string path = writablePath(logName());
     // Another program of the same user (a second session) writes the same log.
     const FileLock lock(path + ".lock");
     if (!lock.locked())

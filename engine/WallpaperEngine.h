@@ -36,6 +36,8 @@ struct StartupInfo {
     std::string userName;
     std::string programFolder;
     std::string defaultBildPath; // used when the settings name no picture folder
+    std::string formerFolder{};  // files missing in programFolder are read from here and copied at first write
+    std::string helpPage{};      // Hilfe.html; empty: beside the settings file
 };
 
 class WallpaperEngine {
@@ -68,10 +70,13 @@ public:
     // A double click in the list on the given item (-1: none selected).
     void LVDblClick(int selectedIndex);
 
-    std::string settingsPath() const { return FAppPath + "Kelvanor.ini"; }
+    static constexpr const char* kSettingsName = "Kelvanor.ini";
+    std::string settingsPath() const { return FAppPath + kSettingsName; }
+    std::string logName() const { return FUserName + "." + FEndung; }
     std::string logPath() const { return logPathWith(FEndung); }
     std::string logPathWith(const std::string& endung) const { return FAppPath + FUserName + "." + endung; }
     std::string wallpaperPath() const { return pictureFolder() + "kelvanor.bmp"; }
+    std::string helpPath() const { return helpPage_.empty() ? FAppPath + "Hilfe.html" : helpPage_; }
 
     // The application state.
     std::string FAppPath;
@@ -101,10 +106,15 @@ private:
     void installWallpaper();
     void renameLog(const std::string& newEndung);
     QDateTime nowInWholeSeconds() const;
+    // A file of FAppPath, to read or ready to be written (see FilePlaces).
+    std::string readablePath(const std::string& name) const;
+    std::string writablePath(const std::string& name) const;
 
     EngineServices services_;
     LocaleFormats formats_;
     std::string defaultBildPath_;
+    std::string formerFolder_;
+    std::string helpPage_;
     std::mt19937 random_;
     std::string startEntry_;           // this run's start entry as written
     std::set<std::string> reportedProblems_;

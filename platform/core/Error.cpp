@@ -4,6 +4,8 @@ namespace kelvanor {
 
 Error fileOpenError(const std::string& path) { return Error("Datei " + path + " kann nicht geöffnet werden"); }
 Error fileCreateError(const std::string& path) { return Error("Datei " + path + " kann nicht erstellt werden"); }
+Error folderCreateError(const std::string& path) { return Error("Ordner " + path + " kann nicht erstellt werden"); }
+Error fileDeleteError(const std::string& path) { return Error("Datei " + path + " kann nicht gelöscht werden"); }
 Error profileWriteError(const std::string& path) { return Error("nach " + path + " kann nicht geschrieben werden"); }
 Error invalidDateError(const std::string& text) { return Error("'" + text + "' ist kein gültiges Datum"); }
 Error listIndexError(long long index)

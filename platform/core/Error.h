@@ -15,6 +15,8 @@ public:
 // The platform's own messages, in one place so that every layer words them alike.
 Error fileOpenError(const std::string& path);      // Datei %s kann nicht geöffnet werden
 Error fileCreateError(const std::string& path);    // Datei %s kann nicht erstellt werden
+Error folderCreateError(const std::string& path);  // Ordner %s kann nicht erstellt werden
+Error fileDeleteError(const std::string& path);    // Datei %s kann nicht gelöscht werden
 Error profileWriteError(const std::string& path);  // nach %s kann nicht geschrieben werden
 Error invalidDateError(const std::string& text);   // '%s' ist kein gültiges Datum
 Error listIndexError(long long index);             // Der Index der Liste überschreitet das Maximum (%d)

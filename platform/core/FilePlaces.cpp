@@ -1,0 +1,132 @@
+#include "FilePlaces.h"
+
+#include "Error.h"
+#include "SystemInfo.h"
+#include "WholeFile.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kelvanor {
+
+namespace {
+
+constexpr const char* kSettingsName = "Kelvanor.ini";
+constexpr const char* kHelpName = "Hilfe.html";
+
+bool exists(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+bool isFolder(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool readable(const std::string& path)
+{
+    std::string bytes;
+    return readWholeFile(path, bytes) == 0;
+}
+
+std::string homeFolder()
+{
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return home;
+    if (const passwd* entry = ::getpwuid(::geteuid()); entry && entry->pw_dir)
+        return entry->pw_dir;
+    return "/";
+}
+
+} // namespace
+
+std::string userConfigHome()
+{
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/')
+        return config;
+    return homeFolder() + "/.config";
+}
+
+FilePlaces locateFilePlaces(const PlaceFacts& facts)
+{
+    const std::string& program = facts.programFolder;
+    // The program's folder is a real path, so ".." may be resolved by the text.
+    const std::string dataFolder = std::filesystem::path(program + facts.dataFromProgram).lexically_normal();
+    const bool installed = !facts.dataFromProgram.empty() && isFolder(dataFolder);
+
+    FilePlaces places;
+    places.helpPage = program + kHelpName;
+    if (installed && !exists(places.helpPage))
+        places.helpPage = dataFolder + kHelpName;
+    if (!installed && facts.programFolderWritable) {
+        places.appPath = program;
+        return places;
+    }
+
+    std::string config = facts.configHome;
+    if (config.empty() || config.back() != '/')
+        config += '/';
+    places.appPath = config + "kelvanor/";
+    places.formerFolder = program;
+    const std::string former = program + kSettingsName;
+    if (!exists(places.appPath + kSettingsName) && exists(former) && !readable(former)) {
+        places.problem = "Die Einstellungen in " + former + " können nicht gelesen werden. Kelvanor beginnt mit "
+            "den Grundeinstellungen und speichert sie in " + places.appPath + kSettingsName + ".";
+    }
+    return places;
+}
+
+FilePlaces locateFilePlaces()
+{
+    PlaceFacts facts;
+    facts.programFolder = programFolder();
+    facts.programFolderWritable = ::access(facts.programFolder.c_str(), W_OK) == 0;
+    facts.dataFromProgram = KELVANOR_DATA_FROM_PROGRAM;
+    facts.configHome = userConfigHome();
+    return locateFilePlaces(facts);
+}
+
+void makePrivateFolder(const std::string& folder)
+{
+    if (isFolder(folder))
+        return;
+    for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+        const std::string part = folder.substr(0, slash);
+        if (!part.empty() && ::mkdir(part.c_str(), 0700) != 0 && !(errno == EEXIST && isFolder(part)))
+            throw folderCreateError(folder);
+        if (slash == std::string::npos || slash + 1 == folder.size())
+            return;
+    }
+}
+
+std::string pathForReading(const std::string& folder, const std::string& formerFolder, const std::string& name)
+{
+    const std::string path = folder + name;
+    if (formerFolder.empty() || exists(path) || !exists(formerFolder + name))
+        return path;
+    return formerFolder + name;
+}
+
+std::string pathForWriting(const std::string& folder, const std::string& formerFolder, const std::string& name)
+{
+    const std::string path = folder + name;
+    if (formerFolder.empty())
+        return path;
+    makePrivateFolder(folder);
+    if (exists(path))
+        return path;
+    // A former file that cannot be read was reported at start; the user's own file then begins anew.
+    std::string bytes;
+    if (readWholeFile(formerFolder + name, bytes) == 0 && !replaceWholeFile(path, bytes))
+        throw fileCreateError(path);
+    return path;
+}
+
+} // namespace kelvanor
