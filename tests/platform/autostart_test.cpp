@@ -1,6 +1,7 @@
 #include "Autostart.h"
 #include "Error.h"
 #include "TestFiles.h"
+#include "TestProcesses.h"
 
 #include <gtest/gtest.h>
 
@@ -80,20 +81,26 @@ TEST_F(Autostart, ConfigFolderThatCannotBeCreated)
               "Ordner " + config_ + "/autostart/ kann nicht erstellt werden");
 }
 
-// File modes do not bind root: CTest runs this one as an ordinary user.
-TEST_F(Autostart, ReadOnlyFolderAsUser)
+TEST_F(Autostart, ReadOnlyFolderKeepsTheEntry)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "needs an ordinary user (tests/support/as-user.sh)";
     enableAutostart(config_, "/usr/bin/kelvanor");
     const std::string before = readFile(entry());
-    std::filesystem::permissions(config_ + "/autostart", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-
-    EXPECT_EQ(errorOf([&] { enableAutostart(config_, "/opt/kelvanor"); }),
-              "Datei " + entry() + " kann nicht erstellt werden");
-    EXPECT_EQ(errorOf([&] { disableAutostart(config_); }), "Datei " + entry() + " kann nicht gelöscht werden");
+    const auto refused = [&] {
+        return errorOf([&] { enableAutostart(config_, "/opt/kelvanor"); })
+            == "Datei " + entry() + " kann nicht erstellt werden"
+            && errorOf([&] { disableAutostart(config_); }) == "Datei " + entry() + " kann nicht gelöscht werden";
+    };
+    ::chmod((config_ + "/autostart").c_str(), 0500);
+    if (::geteuid() == 0) {
+        // Root ignores file modes: the owner of the tree tries.
+        constexpr uid_t owner = 4711;
+        giveTree(tmp_.path().toStdString(), owner);
+        EXPECT_TRUE(asUser(owner, {owner}, refused));
+    } else {
+        EXPECT_TRUE(refused());
+    }
     EXPECT_EQ(readFile(entry()), before);
-    std::filesystem::permissions(config_ + "/autostart", std::filesystem::perms::owner_all);
+    ::chmod((config_ + "/autostart").c_str(), 0700);
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "Error.h"
 #include "FilePlaces.h"
 #include "SystemInfo.h"
+#include "EnvironmentScope.h"
 #include "TestFiles.h"
+#include "TestProcesses.h"
 
 #include <gtest/gtest.h>
 
@@ -128,49 +130,44 @@ TEST_F(FilePlacesTest, UnreadableFormerSettingsAreReportedAndLeftAlone)
 
 TEST(FilePlaces, UserConfigHomeFollowsXdgOnlyWhenAbsolute)
 {
-    const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
-    const bool hadConfig = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
-    qputenv("HOME", "/home/tester");
+    const EnvironmentScope home("HOME", "/home/tester");
     const std::pair<const char*, const char*> cases[] = {
         {"/elsewhere/config", "/elsewhere/config"},
         {"relative/config", "/home/tester/.config"},
         {"", "/home/tester/.config"},
+        {nullptr, "/home/tester/.config"},
     };
     for (const auto& [config, expected] : cases) {
-        qputenv("XDG_CONFIG_HOME", config);
-        EXPECT_EQ(userConfigHome(), expected) << config;
+        const EnvironmentScope scope("XDG_CONFIG_HOME", config);
+        EXPECT_EQ(userConfigHome(), expected) << (config ? config : "unset");
     }
-    qputenv("HOME", oldHome);
-    if (hadConfig)
-        qputenv("XDG_CONFIG_HOME", oldConfig);
-    else
-        qunsetenv("XDG_CONFIG_HOME");
 }
 
 } // namespace
 
 namespace {
 
-// This test program's own folder: the build folder, writable by root, read-only
-// for an ordinary user (CTest runs the second case as one).
-TEST(FilePlaces, RunningProgramKeepsItsFilesBesideItselfWhenItMay)
+// This test program's own folder, the build folder: writable by its owner and
+// root, read-only for anybody else.
+TEST(FilePlaces, RunningProgramKeepsItsFilesBesideItselfOnlyWhereItMayWrite)
 {
     ASSERT_EQ(::access(programFolder().c_str(), W_OK), 0) << "run as the build folder's owner or root";
-    const FilePlaces places = locateFilePlaces();
+    FilePlaces places = locateFilePlaces();
     EXPECT_EQ(places.appPath, programFolder());
     EXPECT_EQ(places.formerFolder, "");
-}
+    if (::geteuid() != 0)
+        return;
 
-TEST(FilePlaces, RunningProgramInAReadOnlyFolderAsUser)
-{
-    if (::access(programFolder().c_str(), W_OK) == 0)
-        GTEST_SKIP() << "needs a user who cannot write the build folder (tests/support/as-user.sh)";
     QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path()) + "/config");
-    const FilePlaces places = locateFilePlaces();
-    EXPECT_EQ(places.appPath, QFile::encodeName(home.path()).toStdString() + "/config/kelvanor/");
-    EXPECT_EQ(places.formerFolder, programFolder());
-    EXPECT_EQ(places.helpPage, programFolder() + "Hilfe.html");
+    const std::string config = QFile::encodeName(home.path()).toStdString() + "/config";
+    const EnvironmentScope scope("XDG_CONFIG_HOME", config.c_str());
+    constexpr uid_t stranger = 4711;
+    giveTree(home.path().toStdString(), stranger);
+    EXPECT_TRUE(asUser(stranger, {stranger}, [&] {
+        places = locateFilePlaces();
+        return places.appPath == config + "/kelvanor/" && places.formerFolder == programFolder()
+            && places.helpPage == programFolder() + "Hilfe.html";
+    }));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "TestProcesses.h"
 
+#include <filesystem>
+
 #include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -50,6 +52,14 @@ bool asUser(uid_t uid, std::vector<gid_t> groups, const std::function<bool()>& c
     int status = 0;
     ::waitpid(child, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void giveTree(const std::string& folder, uid_t uid)
+{
+    namespace fs = std::filesystem;
+    ::lchown(folder.c_str(), uid, uid);
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        ::lchown(entry.path().c_str(), uid, uid);
 }
 
 } // namespace kelvanor::test

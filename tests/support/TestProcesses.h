@@ -3,6 +3,7 @@
 // a check run as another user, for what root's rights would hide.
 
 #include <functional>
+#include <string>
 #include <sys/types.h>
 #include <vector>
 
@@ -15,5 +16,7 @@ bool runTogether(const std::function<void()>& inChild, const std::function<void(
 // Runs check in a child process as another user (root ignores file modes):
 // primary group first, then the further groups. True when check held.
 bool asUser(uid_t uid, std::vector<gid_t> groups, const std::function<bool()>& check);
+// Makes the user (and the group of the same number) own the folder and all below it.
+void giveTree(const std::string& folder, uid_t uid);
 
 } // namespace kelvanor::test
