@@ -256,10 +256,10 @@ void TA_Main::createComponents()
 
 void TA_Main::setTabOrder()
 {
-    const QWidget* order[] = {OK, Abbruch, Protokoll, Endung, BildPath, Interval_UD,
+    QWidget* const order[] = {OK, Abbruch, Protokoll, Endung, BildPath, Interval_UD,
                               Interval, BildZufall, DualMonitor, Inclusive, Liste, LV};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
-        QWidget::setTabOrder(const_cast<QWidget*>(order[i]), const_cast<QWidget*>(order[i + 1]));
+        QWidget::setTabOrder(order[i], order[i + 1]);
 }
 
 void TA_Main::showSettings()
