@@ -37,4 +37,4 @@ for a in range(10):
 print(f"tree: {n} pictures in {pictures}", file=sys.stderr)
 PY
 
-QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$bench" "$tree/bilder/" "$runs" 2> >(grep -v "does not support" >&2)
+QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$bench" "$tree/bilder/" "$runs" 2> >(grep -v "does not support\|systemTrayWindowChanged" >&2)

@@ -61,20 +61,27 @@ int main(int argc, char* argv[])
     const int pictures = window.engine().FBildListe.count();
     auto* abbruch = window.findChild<QPushButton*>(QStringLiteral("Abbruch"));
 
+    auto showOnce = [&] {
+        window.engine().FPosition = pictures / 2;
+        const double ms = milliseconds([&] {
+            window.showSettings();
+            window.repaint();
+        });
+        abbruch->click();
+        QCoreApplication::processEvents();
+        return ms;
+    };
+    // The first showing also lays out the window and loads what it draws with.
+    const double first = showOnce();
     std::vector<double> scans, shows;
     for (int i = 0; i < runs; ++i) {
         scans.push_back(milliseconds([&] { window.engine().FillList(); }));
-        window.engine().FPosition = pictures / 2;
-        shows.push_back(milliseconds([&] {
-            window.showSettings();
-            window.repaint();
-        }));
-        abbruch->click();
-        QCoreApplication::processEvents();
+        shows.push_back(showOnce());
     }
     const double scan = median(scans), show = median(shows);
     std::printf("pictures: %d\n", pictures);
     std::printf("scan median: %.1f ms (%d runs)\n", scan, runs);
+    std::printf("first show: %.1f ms\n", first);
     std::printf("show median: %.1f ms (%d runs)\n", show, runs);
     std::printf("show ratio vs scan: %.3f\n", show / scan);
     return 0;
