@@ -176,6 +176,9 @@ void TrayIcon::Beenden1Click()
 
 void TrayIcon::showInstallProblem(const QString& message)
 {
+    if (shownProblems_.contains(message))
+        return;
+    shownProblems_.insert(message);
     if (isShown() && QSystemTrayIcon::supportsMessages())
         icon_->showMessage(QStringLiteral("Kelvanor"), message, QSystemTrayIcon::Warning);
     else

@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QMenu>
 #include <QObject>
+#include <QSet>
 #include <QSystemTrayIcon>
 #include <functional>
 #include <memory>
@@ -61,8 +62,9 @@ public:
     void M_EinstellungenClick();
     void Beenden1Click();
 
-    // A wallpaper installation problem: a notification from the icon, or one
-    // line on stderr when there is no notification area.
+    // A wallpaper installation problem, once per run and reason (the start's
+    // restore and the changes report alike): a notification from the icon, or
+    // one line on stderr when there is no notification area.
     void showInstallProblem(const QString& message);
 
     QMenu PM;
@@ -82,6 +84,7 @@ private:
     DocumentOpener open_;
     std::unique_ptr<QSystemTrayIcon> icon_;
     std::unique_ptr<QDBusServiceWatcher> trayWatcher_;
+    QSet<QString> shownProblems_;
 };
 
 } // namespace kelvanor

@@ -147,11 +147,15 @@ TEST_F(TrayIconTest, AnErrorInAHandlerIsReportedAndStaysThere)
     EXPECT_EQ(actions.calls, "change;");
 }
 
-TEST_F(TrayIconTest, InstallProblemWithoutANotificationAreaGoesToStderr)
+TEST_F(TrayIconTest, InstallProblemsWithoutANotificationAreaGoToStderrOncePerReason)
 {
     tray.CreateTrayIcon(); // the offscreen platform has no notification area
-    EXPECT_EQ(stderrOf([&] { tray.showInstallProblem(QStringLiteral("Hintergrund nicht gesetzt")); }),
-              "Kelvanor: Hintergrund nicht gesetzt\n");
+    EXPECT_EQ(stderrOf([&] {
+                  tray.showInstallProblem(QStringLiteral("Hintergrund nicht gesetzt"));
+                  tray.showInstallProblem(QStringLiteral("vergisst das Hintergrundbild"));
+                  tray.showInstallProblem(QStringLiteral("Hintergrund nicht gesetzt"));
+              }),
+              "Kelvanor: Hintergrund nicht gesetzt\nKelvanor: vergisst das Hintergrundbild\n");
     tray.DeleteTrayIcon();
     EXPECT_FALSE(tray.isShown());
 }
