@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -114,8 +115,23 @@ int main(int argc, char* argv[])
     // that started it again would only open its settings window.
     QObject::connect(&app, &QGuiApplication::commitDataRequest,
                      [](QSessionManager& manager) { manager.setRestartHint(QSessionManager::RestartNever); });
-    if (instance)
+    // Commands wait until the window exists: its creation may show an error
+    // box, whose loop already takes later starts' commands.
+    TA_Main* window = nullptr;
+    std::vector<Command> waiting;
+    if (command != Command::Start)
+        waiting.push_back(command);
+    if (instance) {
+        QObject::connect(&*instance, &SingleInstance::commandReceived, [&window, &waiting](const QByteArray& name) {
+            if (const std::optional<Command> received = commandFromName(name)) {
+                if (window)
+                    carryOut(*window, *received);
+                else
+                    waiting.push_back(*received);
+            }
+        });
         instance->listen();
+    }
 
     const std::unique_ptr<DesktopWallpaperInstaller> installer = createWallpaperInstaller();
     const InstallOutcome restored = installer->restoreLastWallpaper();
@@ -131,14 +147,11 @@ int main(int argc, char* argv[])
     if (!restored.problem.empty())
         A_Main.showInstallProblem(QString::fromStdString(restored.problem));
 
-    if (instance) {
-        QObject::connect(&*instance, &SingleInstance::commandReceived, &A_Main, [&A_Main](const QByteArray& name) {
-            if (const std::optional<Command> received = commandFromName(name))
-                carryOut(A_Main, *received);
-        });
-    }
-    if (command != Command::Start)
-        QTimer::singleShot(0, &A_Main, [&A_Main, command] { carryOut(A_Main, command); });
+    window = &A_Main;
+    QTimer::singleShot(0, &A_Main, [&A_Main, &waiting] {
+        for (Command waited : std::exchange(waiting, {}))
+            carryOut(A_Main, waited);
+    });
 
     // An end asked for before the loop runs (a signal during a start-up error
     // box or a long scan) ends the program at once.

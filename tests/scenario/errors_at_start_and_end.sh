@@ -17,6 +17,14 @@ kill -TERM "$program_pid"
 expect_end 0
 [ -p "$app/$user.log" ] || fail "the FIFO was replaced"
 
+# A later start's command that comes while the box is open is carried out
+# once the box is closed.
+start_program
+wait_until 20 has_window Kelvanor || fail "no error box"
+run_program --quit || fail "--quit did not hand over"
+xdotool key Return
+expect_end 0
+
 # The settings file is a FIFO: the program starts with the defaults and
 # answers a later start.
 rm "$app/Kelvanor.ini"
