@@ -2,6 +2,7 @@
 // an icon in the notification area; its settings window is shown on demand.
 // It runs once per user: a later start hands its command to the running one.
 
+#include "Autostart.h"
 #include "CommandLine.h"
 #include "DesktopWallpaperInstaller.h"
 #include "Error.h"
@@ -56,6 +57,26 @@ std::optional<SingleInstance> userInstance()
     }
 }
 
+// --autostart on|off: the user's session-start entry, written or removed at once.
+int switchAutostart(bool on)
+{
+    const std::string config = userConfigHome();
+    try {
+        if (on)
+            enableAutostart(config, programPath().empty() ? "kelvanor" : programPath());
+        else
+            disableAutostart(config);
+    } catch (const Error& e) {
+        print(QStringLiteral("Kelvanor: %1\n").arg(QString::fromUtf8(e.what())), stderr);
+        return 1;
+    }
+    const QString entry = QString::fromLocal8Bit(autostartEntryPath(config).c_str());
+    print(on ? QStringLiteral("Kelvanor startet ab der nächsten Anmeldung mit der Sitzung (%1).\n").arg(entry)
+             : QStringLiteral("Kelvanor startet nicht mehr mit der Sitzung.\n"),
+          stdout);
+    return 0;
+}
+
 // What a command asks of the running program: what its menu items do.
 void carryOut(TA_Main& window, Command command)
 {
@@ -88,6 +109,8 @@ int main(int argc, char* argv[])
         print(*commandLine.output, commandLine.exitCode == 0 ? stdout : stderr);
         return commandLine.exitCode;
     }
+    if (commandLine.autostart)
+        return switchAutostart(*commandLine.autostart);
     const Command command = commandLine.command;
 
     std::optional<SingleInstance> instance = userInstance();

@@ -1,5 +1,10 @@
 #include "CommandLine.h"
 
+#include "Autostart.h"
+#include "DataFolder.h"
+#include "FilePlaces.h"
+#include "SystemInfo.h"
+
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <array>
@@ -29,6 +34,22 @@ constexpr std::array qtOptionsWithValue{"platform", "platformtheme", "platformpl
                                         "style", "stylesheet", "qwindowgeometry", "qwindowtitle", "qwindowicon"};
 constexpr std::array qtFlags{"reverse", "sync", "nograb", "dograb"};
 
+// The files this start would use, found as the program finds them.
+QString filesText()
+{
+    const FilePlaces places = locateFilePlaces();
+    const auto local = [](const std::string& path) { return QString::fromLocal8Bit(path.c_str()); };
+    return QStringLiteral("\nDateien:\n"
+                          "  Einstellungen       %1Kelvanor.ini (ein Abschnitt je Benutzer)\n"
+                          "  Start-Stopp-Log     %1%2.<Endung> (Endung laut Einstellungen, sonst xls)\n"
+                          "  Hilfeseite          %3\n"
+                          "  Hintergrundbild     kelvanor.bmp im Bildverzeichnis; Kopien für den Desktop\n"
+                          "                      in %4/\n"
+                          "  Sitzungsstart       %5 (--autostart on)\n")
+        .arg(local(places.appPath), local(currentUserName()), local(places.helpPage),
+             local(programDataFolder().native()), local(autostartEntryPath(userConfigHome())));
+}
+
 QString helpText(const QString& program)
 {
     QString text = QStringLiteral(
@@ -40,14 +61,15 @@ QString helpText(const QString& program)
                        "Optionen:\n")
                        .arg(program);
     const auto line = [&text](const QString& option, const char* description) {
-        text += QStringLiteral("  %1%2\n").arg(option, -16).arg(QString::fromUtf8(description));
+        text += QStringLiteral("  %1%2\n").arg(option, -20).arg(QString::fromUtf8(description));
     };
     for (const CommandOption& option : commandOptions)
         line(QStringLiteral("--") + QLatin1String(option.name), option.description);
+    line(QStringLiteral("--autostart on|off"), "startet Kelvanor mit jeder Anmeldung (on) oder nicht mehr (off)");
     line(QStringLiteral("-h, --help"), "zeigt diese Hilfe");
     line(QStringLiteral("-v, --version"), "zeigt die Version");
     text += QStringLiteral("\n--settings und --next starten das Programm, wenn es noch nicht läuft.\n");
-    return text;
+    return text + filesText();
 }
 
 CommandLine printed(QString text, int exitCode = 0)
@@ -72,6 +94,7 @@ CommandLine parseCommandLine(const QStringList& arguments)
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     for (const CommandOption& option : commandOptions)
         parser.addOption(QCommandLineOption(QLatin1String(option.name)));
+    parser.addOption(QCommandLineOption(QStringLiteral("autostart"), QString(), QStringLiteral("on|off")));
     parser.addOption(QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}));
     parser.addOption(QCommandLineOption(QStringList{QStringLiteral("v"), QStringLiteral("version")}));
     for (const char* name : qtOptionsWithValue)
@@ -82,7 +105,7 @@ CommandLine parseCommandLine(const QStringList& arguments)
     if (!parser.parse(arguments)) {
         if (!parser.unknownOptionNames().isEmpty())
             return usageError(program, QStringLiteral("unbekannte Option \"%1\"").arg(parser.unknownOptionNames().first()));
-        return usageError(program, parser.errorText());
+        return usageError(program, QStringLiteral("einer Option fehlt ihr Wert"));
     }
     if (!parser.positionalArguments().isEmpty())
         return usageError(program, QStringLiteral("unerwartetes Argument \"%1\"").arg(parser.positionalArguments().first()));
@@ -101,6 +124,14 @@ CommandLine parseCommandLine(const QStringList& arguments)
     }
     if (commands > 1)
         return usageError(program, QStringLiteral("nur eine der Optionen --settings, --next und --quit ist erlaubt"));
+    if (parser.isSet(QStringLiteral("autostart"))) {
+        const QString word = parser.value(QStringLiteral("autostart"));
+        if (word != QLatin1String("on") && word != QLatin1String("off"))
+            return usageError(program, QStringLiteral("--autostart erwartet on oder off, nicht \"%1\"").arg(word));
+        if (commands > 0)
+            return usageError(program, QStringLiteral("--autostart steht allein, ohne --settings, --next oder --quit"));
+        result.autostart = word == QLatin1String("on");
+    }
     return result;
 }
 

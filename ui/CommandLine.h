@@ -21,6 +21,8 @@ struct CommandLine {
     // Set when the start only prints a text (help, version, a usage error) and ends.
     std::optional<QString> output;
     int exitCode = 0;
+    // --autostart on|off: write (true) or remove the user's session-start entry, then end.
+    std::optional<bool> autostart;
 };
 
 // arguments[0] is the program's own name.

@@ -28,19 +28,6 @@ std::string localPath(const QString& path)
     return QFile::encodeName(path).toStdString();
 }
 
-std::string executablePath()
-{
-    std::vector<char> buffer(4096);
-    for (;;) {
-        const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
-        if (length < 0)
-            return {};
-        if (static_cast<std::size_t>(length) < buffer.size())
-            return std::string(buffer.data(), static_cast<std::size_t>(length));
-        buffer.resize(buffer.size() * 2);
-    }
-}
-
 } // namespace
 
 std::string currentUserName()
@@ -59,9 +46,22 @@ std::string currentUserName()
     return std::to_string(::geteuid());
 }
 
+std::string programPath()
+{
+    std::vector<char> buffer(4096);
+    for (;;) {
+        const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (length < 0)
+            return {};
+        if (static_cast<std::size_t>(length) < buffer.size())
+            return std::string(buffer.data(), static_cast<std::size_t>(length));
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
 std::string programFolder()
 {
-    const std::string executable = executablePath();
+    const std::string executable = programPath();
     const std::size_t slash = executable.rfind('/');
     if (slash != std::string::npos)
         return executable.substr(0, slash + 1);

@@ -53,6 +53,10 @@ TEST(CommandLine, StartsThatOnlyPrint)
         {{"--bogus"}, 2, "unbekannte Option \"bogus\""},
         {{"bild.jpg"}, 2, "unerwartetes Argument \"bild.jpg\""},
         {{"--next", "--quit"}, 2, "nur eine der Optionen"},
+        {{"--autostart", "an"}, 2, "--autostart erwartet on oder off, nicht \"an\""},
+        {{"--autostart=ON"}, 2, "nicht \"ON\""},
+        {{"--autostart"}, 2, "einer Option fehlt ihr Wert"},
+        {{"--autostart", "on", "--next"}, 2, "--autostart steht allein"},
     };
     for (const PrintCase& c : cases) {
         const CommandLine line = parseCommandLine(arguments(c.words));
@@ -62,12 +66,32 @@ TEST(CommandLine, StartsThatOnlyPrint)
     }
 }
 
-TEST(CommandLine, HelpNamesEveryOptionInGerman)
+TEST(CommandLine, AutostartTakesOnOrOff)
+{
+    struct Case {
+        std::initializer_list<const char*> words;
+        bool on;
+    };
+    const Case cases[] = {
+        {{"--autostart", "on"}, true},
+        {{"--autostart=off"}, false},
+        {{"-autostart", "off"}, false},
+    };
+    for (const Case& c : cases) {
+        const CommandLine line = parseCommandLine(arguments(c.words));
+        EXPECT_FALSE(line.output.has_value()) << *c.words.begin();
+        EXPECT_EQ(line.autostart, std::optional<bool>(c.on));
+    }
+    EXPECT_FALSE(parseCommandLine(arguments({"--next"})).autostart.has_value());
+}
+
+TEST(CommandLine, HelpNamesEveryOptionAndFileInGerman)
 {
     const QString help = *parseCommandLine(arguments({"--help"})).output;
-    for (const char* option : {"--settings", "--next", "--quit", "--help", "--version"})
-        EXPECT_TRUE(help.contains(QLatin1String(option))) << option;
-    EXPECT_TRUE(help.contains(QStringLiteral("Einstellungsfenster")));
+    for (const char* text : {"--settings", "--next", "--quit", "--autostart on|off", "--help", "--version",
+                             "Einstellungsfenster", "Dateien:", "Kelvanor.ini", "Hilfe.html", "kelvanor.bmp",
+                             "/autostart/kelvanor.desktop"})
+        EXPECT_TRUE(help.contains(QString::fromUtf8(text))) << text;
 }
 
 TEST(CommandLine, CommandNamesTravelBothWays)
