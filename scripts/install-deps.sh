@@ -14,6 +14,8 @@ packages=(
   dbus dbus-bin fonts-dejavu-core hyperfine time bc
   # wallpaper tests: the desktops' settings schemas and the XFCE settings daemon
   gsettings-desktop-schemas cinnamon-desktop-data mate-desktop-common xfconf
+  # the Debian package and the checks of the install tree
+  dpkg-dev file lintian desktop-file-utils appstream
 )
 if [ "${1:-}" = "--bench" ]; then
   packages+=(graphicsmagick libvips-tools python3-pil)
