@@ -82,7 +82,7 @@ private:
     void changeWallpaperNow() override;
     void endProgram() override;
     std::string logPath() const override { return engine_.logPath(); }
-    std::string helpPath() const override { return engine_.FAppPath + "Hilfe.html"; }
+    std::string helpPath() const override { return engine_.helpPath(); }
 
     void FormCreate(const StartupInfo& startup);
     void createComponents();
