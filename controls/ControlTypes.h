@@ -31,7 +31,11 @@ constexpr TColor clBtnHighlight = 0x80000014;
 constexpr TColor cl3DDkShadow = 0x80000015;
 constexpr TColor cl3DLight = 0x80000016;
 
-// System colours come from the palette, so the controls follow the desktop's theme.
+// System colours come from the palette, so the controls follow the desktop's
+// theme. The button face is the palette's window colour; the four 3D colours
+// (button highlight and shadow, 3D light and dark shadow) are shaded from it,
+// so that dark shadow < button shadow < face <= 3D light < highlight holds in
+// every style and palette, dark ones included.
 QColor ColorToQColor(TColor color, const QPalette& palette);
 
 enum TAlignment : std::uint8_t { taLeftJustify, taRightJustify, taCenter };
@@ -43,6 +47,9 @@ class ControlError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// The error of a list index outside the list, with the message the program uses for lists.
+ControlError ListIndexError(long long index);
 
 // The default message sound. Tests replace the sound by a hook; an empty
 // hook restores the real beep.

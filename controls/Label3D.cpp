@@ -1,5 +1,6 @@
 #include "Label3D.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QKeySequence>
 #include <QPainter>
@@ -98,6 +99,24 @@ void TTextStrings::RepaintOwner()
     FOwnerLabel->repaint();
 }
 
+void TTextStrings::CheckIndex(int index, bool endCounts) const
+{
+    if (index < 0 || index > Count() || (index == Count() && !endCounts))
+        throw ListIndexError(index);
+}
+
+const QString& TTextStrings::Strings(int index) const
+{
+    CheckIndex(index);
+    return FLines.at(index);
+}
+
+void TTextStrings::Put(int index, const QString& line)
+{
+    CheckIndex(index);
+    FLines[index] = line;
+}
+
 int TTextStrings::Add(const QString& line)
 {
     FLines.append(line);
@@ -107,12 +126,14 @@ int TTextStrings::Add(const QString& line)
 
 void TTextStrings::Insert(int index, const QString& line)
 {
+    CheckIndex(index, true);
     FLines.insert(index, line);
     RepaintOwner();
 }
 
 void TTextStrings::Delete(int index)
 {
+    CheckIndex(index);
     FLines.removeAt(index);
     RepaintOwner();
 }
@@ -207,7 +228,13 @@ void TCustomLabel3D::SetAutoSize(bool value)
 
 void TCustomLabel3D::SetFocusControl(QWidget* value)
 {
+    disconnect(FFocusControlWatch);
     FFocusControl = value;
+    if (value)
+        FFocusControlWatch = connect(value, &QObject::destroyed, this, [this] {
+            FFocusControl = nullptr;
+            UpdateAccelShortcut();
+        });
     UpdateAccelShortcut();
 }
 
@@ -490,30 +517,49 @@ bool TCustomLabel3D::DialogChar(QChar key)
     const QChar accel = AccelCharOf(FCaption);
     if (accel.isNull() || accel.toUpper() != key.toUpper())
         return false;
-    if (!FFocusControl->isVisible() || !FFocusControl->isEnabled() || FFocusControl->focusPolicy() == Qt::NoFocus)
+    if (!FocusControlCanFocus())
         return false;
     FFocusControl->setFocus(Qt::ShortcutFocusReason);
     return true;
 }
 
-// Alt plus the caption's accelerator reaches the label as a shortcut of its window.
+bool TCustomLabel3D::FocusControlCanFocus() const
+{
+    return FFocusControl && FFocusControl->isVisible() && FFocusControl->isEnabled()
+        && FFocusControl->focusPolicy() != Qt::NoFocus;
+}
+
+// Alt plus the caption's accelerator reaches the label as a shortcut of its
+// window. A shortcut that matches takes its key whether it acts or not, so
+// the label keeps its shortcut switched on only while the focus control can
+// take the focus, judged afresh before every key (the window's shortcuts are
+// looked up right after the override request that precedes each key).
 void TCustomLabel3D::UpdateAccelShortcut()
 {
-    if (FAccelShortcut != 0)
+    if (FAccelShortcut != 0) {
         releaseShortcut(FAccelShortcut);
+        QCoreApplication::instance()->removeEventFilter(this);
+    }
     FAccelShortcut = 0;
     const QChar accel = AccelCharOf(FCaption).toUpper();
     if (!FFocusControl || !FShowAccelChar || accel.isNull())
         return;
     FAccelShortcut = grabShortcut(QKeySequence(QKeyCombination(Qt::AltModifier, Qt::Key(accel.unicode()))));
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+bool TCustomLabel3D::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride && FAccelShortcut != 0)
+        setShortcutEnabled(FAccelShortcut, FocusControlCanFocus());
+    return QWidget::eventFilter(watched, event);
 }
 
 bool TCustomLabel3D::event(QEvent* event)
 {
     if (event->type() == QEvent::Shortcut) {
         const QKeyCombination combination = static_cast<QShortcutEvent*>(event)->key()[0];
-        DialogChar(QChar(int(combination.key())));
-        return true;
+        return DialogChar(QChar(int(combination.key())));
     }
     return QWidget::event(event);
 }

@@ -45,7 +45,9 @@ constexpr quint32 DT_RTLREADING = 0x20000;
 class TCustomLabel3D;
 
 // The lines behind a label's Text. Adding, inserting, deleting and clearing
-// repaint the label at once; replacing a line in place does not.
+// repaint the label at once; replacing a line in place does not. An index
+// outside the list raises ControlError with the list-index message and
+// changes nothing.
 class TTextStrings {
 public:
     explicit TTextStrings(TCustomLabel3D& ownerLabel);
@@ -58,12 +60,14 @@ public:
     void Assign(const QStringList& lines);
 
     int Count() const { return int(FLines.size()); }
-    const QString& Strings(int index) const { return FLines.at(index); }
-    void Put(int index, const QString& line) { FLines[index] = line; }
+    const QString& Strings(int index) const;
+    void Put(int index, const QString& line);
     const QStringList& Lines() const { return FLines; }
 
 private:
     void RepaintOwner();
+    // Throws unless 0 <= index < Count(), or <= Count() where the end itself counts.
+    void CheckIndex(int index, bool endCounts = false) const;
 
     QStringList FLines;
     TCustomLabel3D* FOwnerLabel;
@@ -129,7 +133,8 @@ public:
     // otherwise draws the text with its layers into rect (only while painting).
     virtual void DrawLabelText(TRect& rect, quint32 flags);
     // An accelerator keystroke: gives the focus control the focus when the
-    // caption's accelerator matches. True when the key was taken.
+    // caption's accelerator matches. True when the key was taken; otherwise
+    // the key goes on to the other controls of the window.
     bool DialogChar(QChar key);
 
 protected:
@@ -137,6 +142,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     template <typename T>
@@ -148,9 +154,11 @@ private:
     void DrawTextLayer(const QString& text, const TRect& rect, quint32 flags, int dx, int dy, const QColor& color);
     QString TextToShow() const;
     QColor SystemColor(TColor color) const;
+    bool FocusControlCanFocus() const;
     void UpdateAccelShortcut();
 
     QPointer<QWidget> FFocusControl;
+    QMetaObject::Connection FFocusControlWatch;
     TAlignment FAlignment = taLeftJustify;
     bool FAutoSize = true;
     TTextLayout FLayout = tlTop;

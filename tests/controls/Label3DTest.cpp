@@ -6,10 +6,17 @@
 #include "Label3D.h"
 
 #include <QImage>
+#include <QKeyEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
 
 using namespace kelvanor;
 
@@ -18,22 +25,21 @@ namespace {
 // Distinct colours for every role the label paints with.
 const QColor kBackground(0x40, 0x80, 0x40);
 const QColor kText(0x00, 0x00, 0xC0);
-const QColor kLight(0xF0, 0xF0, 0x10);     // clBtnHighlight
-const QColor kMidlight(0xD0, 0x90, 0x90);  // cl3DLight
-const QColor kDark(0x80, 0x20, 0x20);      // clBtnShadow
-const QColor kShadow(0x30, 0x10, 0x60);    // cl3DDkShadow
-const QColor kFrame(0x10, 0x50, 0x50);     // clWindowFrame
+const QColor kFrame(0x10, 0x50, 0x50);  // clWindowFrame
 const QColor kRed(0xFF, 0x00, 0x00);
 
+// The 3D roles of the palette are set to colours that no border may use:
+// the 3D colours are shaded from the face alone.
 QPalette TestPalette()
 {
     QPalette palette;
     palette.setColor(QPalette::Window, kBackground);
     palette.setColor(QPalette::WindowText, kText);
-    palette.setColor(QPalette::Light, kLight);
-    palette.setColor(QPalette::Midlight, kMidlight);
-    palette.setColor(QPalette::Dark, kDark);
-    palette.setColor(QPalette::Shadow, kShadow);
+    palette.setColor(QPalette::Light, QColor(0xF0, 0xF0, 0x10));
+    palette.setColor(QPalette::Midlight, QColor(0xD0, 0x90, 0x90));
+    palette.setColor(QPalette::Dark, QColor(0x80, 0x20, 0x20));
+    palette.setColor(QPalette::Mid, QColor(0x70, 0x20, 0x70));
+    palette.setColor(QPalette::Shadow, QColor(0x30, 0x10, 0x60));
     return palette;
 }
 
@@ -59,6 +65,11 @@ protected:
     int LineHeight() const { return QFontMetrics(label.font()).height(); }
 
     TLabel3D label;
+    const QPalette palette = TestPalette();
+    const QColor kLight = ColorToQColor(clBtnHighlight, palette);
+    const QColor kMidlight = ColorToQColor(cl3DLight, palette);
+    const QColor kDark = ColorToQColor(clBtnShadow, palette);
+    const QColor kShadow = ColorToQColor(cl3DDkShadow, palette);
 };
 
 QRect InkOf(const QImage& image, const QColor& color)
@@ -89,9 +100,9 @@ struct BorderCase {
 TEST_F(LabelTest, BorderRingsHaveTheirColoursAndCorners)
 {
     // clWindowFrame is the palette's window text.
-    QPalette palette = label.palette();
-    palette.setColor(QPalette::WindowText, kFrame);
-    label.setPalette(palette);
+    QPalette framed = label.palette();
+    framed.setColor(QPalette::WindowText, kFrame);
+    label.setPalette(framed);
     const BorderCase cases[] = {
         {sbsNone, "none", {}},
         {sbsSingle, "single", {{kFrame, kFrame}}},
@@ -438,6 +449,52 @@ TEST(Label3D, LineChangesRepaintAtOnceWithoutRefitting)
     EXPECT_NE(label->size(), fitted);
 }
 
+struct LineIndexCase {
+    const char* name;
+    void (*operation)(TTextStrings& lines, int index);
+    int index;
+};
+
+const LineIndexCase kLineIndexCases[] = {
+    {"InsertPastTheEnd", [](TTextStrings& l, int i) { l.Insert(i, QStringLiteral("neu")); }, 5},
+    {"InsertBeforeTheStart", [](TTextStrings& l, int i) { l.Insert(i, QStringLiteral("neu")); }, -1},
+    {"DeletePastTheEnd", [](TTextStrings& l, int i) { l.Delete(i); }, 7},
+    {"DeleteAtTheCount", [](TTextStrings& l, int i) { l.Delete(i); }, 1},
+    {"DeleteBeforeTheStart", [](TTextStrings& l, int i) { l.Delete(i); }, -1},
+    {"ReadPastTheEnd", [](TTextStrings& l, int i) { (void)l.Strings(i); }, 1},
+    {"ReplacePastTheEnd", [](TTextStrings& l, int i) { l.Put(i, QStringLiteral("neu")); }, 3},
+};
+
+// An index outside the list raises the list-index error and changes nothing, not even the picture.
+TEST(Label3D, LineIndexOutsideTheListRaisesTheListError)
+{
+    QWidget window;
+    window.resize(200, 100);
+    auto* label = new CountingLabel(&window);
+    label->SetCaption(QStringLiteral("Kelvanor"));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    for (const LineIndexCase& c : kLineIndexCases) {
+        SCOPED_TRACE(c.name);
+        label->SetText({QStringLiteral("eins")});
+        label->paints = 0;
+        try {
+            c.operation(label->Text(), c.index);
+            ADD_FAILURE() << "no error";
+        } catch (const ControlError& error) {
+            EXPECT_EQ(QString::fromUtf8(error.what()),
+                      QStringLiteral("Der Index der Liste überschreitet das Maximum (%1)").arg(c.index));
+        }
+        EXPECT_EQ(label->Text().Lines(), QStringList{QStringLiteral("eins")});
+        EXPECT_EQ(label->paints, 0);
+    }
+    // The ends themselves are inside: inserting at the count appends.
+    label->Text().Insert(1, QStringLiteral("zwei"));
+    label->Text().Delete(0);
+    EXPECT_EQ(label->Text().Lines(), QStringList{QStringLiteral("zwei")});
+}
+
 TEST(Label3D, AcceleratorGivesTheFocusControlTheFocus)
 {
     QWidget window;
@@ -484,6 +541,175 @@ TEST(Label3D, AcceleratorGivesTheFocusControlTheFocus)
     delete edit;
     EXPECT_EQ(label->FocusControl(), nullptr);
     EXPECT_FALSE(label->DialogChar(u'i'));
+}
+
+// Takes every key that reaches it and records those that are not modifiers.
+class KeyRecorder : public QWidget {
+public:
+    explicit KeyRecorder(QWidget* parent)
+        : QWidget(parent)
+    {
+        setFocusPolicy(Qt::StrongFocus);
+    }
+    QList<QKeyCombination> keys;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() != Qt::Key_Alt && event->key() != Qt::Key_Shift && event->key() != Qt::Key_Control)
+            keys << event->keyCombination();
+        event->accept();
+    }
+};
+
+// An accelerator whose focus control cannot take the focus does nothing, and
+// the key goes on: to another label with the same accelerator, or to the
+// focused control.
+TEST(Label3D, AcceleratorThatCannotFirePassesItsKeyOn)
+{
+    QWidget window;
+    window.resize(200, 150);
+    auto* recorder = new KeyRecorder(&window);
+    recorder->setGeometry(0, 0, 50, 20);
+    auto* label = new TLabel3D(&window);
+    label->move(0, 30);
+    auto* target = new TFormatEdit(&window);
+    target->move(60, 30);
+    label->SetCaption(QStringLiteral("&Intervall"));
+    label->SetFocusControl(target);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const QKeyCombination altI(Qt::AltModifier, Qt::Key_I);
+
+    // Each way of not firing lets the key through to the focused control.
+    const std::pair<const char*, std::function<void(bool)>> blocked[] = {
+        {"disabled target", [&](bool on) { target->setEnabled(!on); }},
+        {"hidden target", [&](bool on) { target->setVisible(!on); }},
+        {"target without focus", [&](bool on) { target->setFocusPolicy(on ? Qt::NoFocus : Qt::StrongFocus); }},
+    };
+    for (const auto& [name, block] : blocked) {
+        SCOPED_TRACE(name);
+        recorder->keys.clear();
+        recorder->setFocus();
+        block(true);
+        QTest::keyClick(recorder, Qt::Key_I, Qt::AltModifier);
+        EXPECT_EQ(recorder->keys, QList<QKeyCombination>{altI});
+        EXPECT_TRUE(recorder->hasFocus());
+        block(false);
+        recorder->keys.clear();
+        QTest::keyClick(recorder, Qt::Key_I, Qt::AltModifier);
+        EXPECT_TRUE(recorder->keys.isEmpty());
+        EXPECT_TRUE(target->hasFocus());
+    }
+
+    // A second label with the same accelerator gets the key while the first cannot use it.
+    auto* other = new TLabel3D(&window);
+    other->move(0, 60);
+    auto* otherTarget = new TIntEdit(&window);
+    otherTarget->move(60, 60);
+    otherTarget->show();
+    other->show();
+    other->SetCaption(QStringLiteral("&Info"));
+    other->SetFocusControl(otherTarget);
+    target->setEnabled(false);
+    recorder->setFocus();
+    QTest::keyClick(recorder, Qt::Key_I, Qt::AltModifier);
+    EXPECT_TRUE(otherTarget->hasFocus());
+
+    // A destroyed focus control takes its accelerator with it.
+    delete otherTarget;
+    recorder->setFocus();
+    recorder->keys.clear();
+    QTest::keyClick(recorder, Qt::Key_I, Qt::AltModifier);
+    EXPECT_EQ(recorder->keys, QList<QKeyCombination>{altI});
+}
+
+// Relative luminance and contrast ratio, as the accessibility guidelines define them.
+double Luminance(const QColor& color)
+{
+    const auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
+}
+
+double Contrast(const QColor& a, const QColor& b)
+{
+    const double la = Luminance(a);
+    const double lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+struct PaletteCase {
+    const char* name;
+    QPalette (*make)();
+};
+
+QPalette StylePalette(const char* style)
+{
+    const std::unique_ptr<QStyle> made(QStyleFactory::create(QLatin1String(style)));
+    return made->standardPalette();
+}
+
+// A dark palette whose 3D roles run the wrong way round.
+QPalette ScrambledDarkPalette()
+{
+    QPalette palette(QColor(0x2D, 0x2D, 0x2D));
+    palette.setColor(QPalette::Light, QColor(0x20, 0x20, 0x20));
+    palette.setColor(QPalette::Midlight, QColor(0x10, 0x10, 0x10));
+    palette.setColor(QPalette::Dark, QColor(0x60, 0x60, 0x60));
+    palette.setColor(QPalette::Shadow, QColor(0x90, 0x90, 0x90));
+    palette.setColor(QPalette::WindowText, Qt::white);
+    return palette;
+}
+
+const PaletteCase kPaletteCases[] = {
+    {"Fusion", [] { return StylePalette("Fusion"); }},
+    {"Windows", [] { return StylePalette("Windows"); }},
+    {"BlueGrey", [] { return QPalette(QColor(0xC8, 0xD0, 0xE0)); }},
+    {"LightWithWhiteButtons", [] {
+         QPalette palette(QColor(0xEF, 0xF0, 0xF1));
+         palette.setColor(QPalette::Button, QColor(0xFC, 0xFC, 0xFC));
+         return palette;
+     }},
+    {"MidGrey", [] { return QPalette(QColor(0x80, 0x80, 0x80)); }},
+    {"DarkGrey", [] { return QPalette(QColor(0x35, 0x35, 0x35)); }},
+    {"VeryDark", [] { return QPalette(QColor(0x1E, 0x1E, 0x1E)); }},
+    {"ScrambledDark", ScrambledDarkPalette},
+};
+
+// The system colours of the 3D borders keep their order in any palette, and
+// the embossed text of a disabled label stays readable.
+TEST(Label3D, SystemColoursKeepTheClassicOrder)
+{
+    for (const PaletteCase& c : kPaletteCases) {
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Disabled}) {
+            SCOPED_TRACE(std::string(c.name) + (group == QPalette::Active ? " active" : " disabled"));
+            QPalette palette = c.make();
+            palette.setCurrentColorGroup(group);
+            const QColor face = ColorToQColor(clBtnFace, palette);
+            const QColor dkShadow = ColorToQColor(cl3DDkShadow, palette);
+            const QColor shadow = ColorToQColor(clBtnShadow, palette);
+            const QColor light = ColorToQColor(cl3DLight, palette);
+            const QColor highlight = ColorToQColor(clBtnHighlight, palette);
+            EXPECT_EQ(face, palette.color(QPalette::Window));
+            EXPECT_LT(Luminance(dkShadow), Luminance(shadow));
+            EXPECT_LT(Luminance(shadow), Luminance(face));
+            EXPECT_LE(Luminance(face), Luminance(light));
+            EXPECT_LT(Luminance(light), Luminance(highlight));
+            EXPECT_LE(Luminance(dkShadow), 0.1) << "near black";
+            if (face.lightness() >= 160) {
+                EXPECT_EQ(highlight, QColor(Qt::white));
+            }
+            // One layer of the embossed text carries it, the other shows as its emboss.
+            const double upper = Contrast(shadow, face);
+            const double lower = Contrast(highlight, face);
+            EXPECT_GE(std::max(upper, lower), 3.0);
+            EXPECT_GE(std::min(upper, lower), 1.1);
+            // Each ring of a border stands apart from the face it is drawn on.
+            EXPECT_GE(Contrast(dkShadow, face), 1.15);
+            EXPECT_GE(Contrast(light, face), 1.05);
+        }
+    }
 }
 
 } // namespace
