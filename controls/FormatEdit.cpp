@@ -1,9 +1,12 @@
 #include "FormatEdit.h"
 
 #include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QScopedValueRollback>
+#include <QValidator>
 
+#include <algorithm>
 #include <optional>
 
 namespace kelvanor {
@@ -14,31 +17,30 @@ constexpr QChar kNoKey(0);
 constexpr QChar kBackspace(8);
 constexpr QChar kReturn(13);
 constexpr QChar kEscape(27);
-constexpr int kLargestLength = 32767;  // what a one-line edit holds without a limit
 
-// The character a key produces, as the key handling sees it; none for keys
-// that produce no character (arrows, Delete, Shift+Insert).
-QChar CharacterOf(const QKeyEvent* event)
+// The characters a key produces, as the key handling sees them: mostly one,
+// several where a compose sequence ends in them; none for keys that produce
+// no character (arrows, Delete, Shift+Insert).
+QString CharactersOf(const QKeyEvent* event)
 {
     switch (event->key()) {
     case Qt::Key_Return:
-    case Qt::Key_Enter: return kReturn;
-    case Qt::Key_Escape: return kEscape;
-    case Qt::Key_Backspace: return kBackspace;
+    case Qt::Key_Enter: return QString(kReturn);
+    case Qt::Key_Escape: return QString(kEscape);
+    case Qt::Key_Backspace: return QString(kBackspace);
     case Qt::Key_Tab:
-    case Qt::Key_Backtab: return kNoKey;
+    case Qt::Key_Backtab: return QString();
     default: break;
     }
     const Qt::KeyboardModifiers mods = event->modifiers();
     if ((mods & Qt::ControlModifier) && !(mods & Qt::AltModifier)) {
         if (event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z)
-            return QChar(event->key() - Qt::Key_A + 1);
-        return kNoKey;
+            return QString(QChar(event->key() - Qt::Key_A + 1));
+        return QString();
     }
     const QString text = event->text();
-    if (text.size() == 1 && text.at(0).isPrint())
-        return text.at(0);
-    return kNoKey;
+    const bool printable = std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint() || c.isSurrogate(); });
+    return printable ? text : QString();
 }
 
 Qt::Alignment QtAlignment(TAlignment alignment)
@@ -50,11 +52,21 @@ Qt::Alignment QtAlignment(TAlignment alignment)
     }
 }
 
-// Entry and exit are moves of the focus between the controls of a window; a
-// context menu or another window taking the focus for a while is neither.
-bool MovesBetweenControls(Qt::FocusReason reason)
+// Every move of the focus is an entry or an exit, the activation of another
+// window too (the forms' edits lose and regain the focus with their window).
+// A menu that opens over the field is not: it takes the focus only while it
+// is open, where the forms' menus take none at all.
+bool IsEntryOrExit(Qt::FocusReason reason)
 {
-    return reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason;
+    return reason != Qt::PopupFocusReason;
+}
+
+// Nor is the focus leaving with a window that is being hidden, closed or
+// destroyed: a form tells its controls of no exit when it closes, and an
+// OnExit handler must not run against a window half torn down.
+bool IsExit(const QFocusEvent* event, const QWidget* edit)
+{
+    return IsEntryOrExit(event->reason()) && !edit->window()->isHidden();
 }
 
 int DigitValue(QChar c, int base)
@@ -113,12 +125,49 @@ std::optional<int> ParseInteger(const QString& text)
 
 // ---- TCustomEdit
 
+// Holds what the user adds to MaxLength, whichever way it comes (typed,
+// pasted, dropped, committed), and lets text that the program writes pass
+// whole. Every change of the text is checked here before it is reported; a
+// change that would pass the limit keeps only as much of what was just
+// inserted, in front of the caret, as fits, and is undone when nothing of
+// it fits. Over a longer text that the program wrote the user may replace
+// characters but not add any.
+class TCustomEdit::UserInputLimit : public QValidator {
+public:
+    explicit UserInputLimit(TCustomEdit& edit)
+        : QValidator(&edit)
+        , FEdit(edit)
+    {
+    }
+
+    State validate(QString& input, int& pos) const override
+    {
+        if (FEdit.FWritingProgramText || FEdit.FMaxLength <= 0)
+            return Acceptable;
+        const qsizetype allowed = std::max<qsizetype>(FEdit.FMaxLength, FEdit.FTextBefore.size());
+        const qsizetype excess = input.size() - allowed;
+        if (excess <= 0)
+            return Acceptable;
+        const int cut = int(std::min<qsizetype>(excess, pos));
+        input.remove(pos - cut, cut);
+        pos -= cut;
+        input.truncate(allowed);
+        pos = std::min(pos, int(input.size()));
+        return input == FEdit.FTextBefore ? Invalid : Acceptable;
+    }
+
+private:
+    TCustomEdit& FEdit;
+};
+
 TCustomEdit::TCustomEdit(QWidget* parent)
     : QLineEdit(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     setAlignment(QtAlignment(FAlignment));
-    connect(this, &QLineEdit::textChanged, this, [this] {
+    setValidator(new UserInputLimit(*this));
+    connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
+        FTextBefore = text;
         if (!FWritingWindowText)
             Change();
     });
@@ -132,28 +181,25 @@ void TCustomEdit::SetAlignment(TAlignment value)
     setAlignment(QtAlignment(value));
 }
 
-int TCustomEdit::MaxLength() const
-{
-    return maxLength() >= kLargestLength ? 0 : maxLength();
-}
-
-void TCustomEdit::SetMaxLength(int value)
-{
-    setMaxLength(value <= 0 ? kLargestLength : value);
-}
-
 void TCustomEdit::SetText(const QString& value)
 {
     if (value == text())
         return;
-    setText(value);
-    setCursorPosition(0);
+    WriteProgramText(value);
 }
 
 void TCustomEdit::SetWindowText(const QString& value)
 {
     const QScopedValueRollback<bool> silent(FWritingWindowText, true);
-    setText(value);
+    WriteProgramText(value);
+}
+
+void TCustomEdit::WriteProgramText(const QString& value)
+{
+    {
+        const QScopedValueRollback<bool> unlimited(FWritingProgramText, true);
+        setText(value);
+    }
     setCursorPosition(0);
 }
 
@@ -180,17 +226,46 @@ void TCustomEdit::DoExit()
 
 void TCustomEdit::keyPressEvent(QKeyEvent* event)
 {
-    const QChar typed = CharacterOf(event);
-    if (typed.isNull()) {
+    const QString typed = CharactersOf(event);
+    if (typed.isEmpty()) {
         QLineEdit::keyPressEvent(event);
         return;
     }
+    if (typed.size() == 1)
+        TypeCharacter(typed.front(), event);
+    else
+        for (const QChar c : typed)
+            TypeCharacter(c, nullptr);
+    event->accept();
+}
+
+// The composition shows as the input method sends it; what it commits is typed.
+void TCustomEdit::inputMethodEvent(QInputMethodEvent* event)
+{
+    const QString committed = event->commitString();
+    if (committed.isEmpty()) {
+        QLineEdit::inputMethodEvent(event);
+        return;
+    }
+    QInputMethodEvent ending;  // the composition ends and its replacement, if any, is made
+    ending.setCommitString(QString(), event->replacementStart(), event->replacementLength());
+    QLineEdit::inputMethodEvent(&ending);
+    for (const QChar c : committed)
+        TypeCharacter(c, nullptr);
+    if (!event->preeditString().isEmpty()) {
+        QInputMethodEvent composing(event->preeditString(), event->attributes());
+        QLineEdit::inputMethodEvent(&composing);
+    }
+    event->accept();
+}
+
+void TCustomEdit::TypeCharacter(QChar typed, QKeyEvent* event)
+{
     QChar key = typed;
     FilterKey(key);
     if (OnKeyPress)
         OnKeyPress(this, key);
     PassKeyOn(event, typed, key);
-    event->accept();
 }
 
 // Hands the character that the key handling left to the edit. Return and
@@ -200,20 +275,23 @@ void TCustomEdit::PassKeyOn(QKeyEvent* event, QChar typed, QChar key)
 {
     if (key.isNull() || key == kReturn || key == kEscape)
         return;
-    if (key == typed) {
+    if (event && key == typed) {
         QLineEdit::keyPressEvent(event);
         return;
     }
-    const bool backspace = key == kBackspace;
-    QKeyEvent replaced(QEvent::KeyPress, backspace ? Qt::Key_Backspace : Qt::Key_unknown, Qt::NoModifier,
-                       backspace ? QString() : QString(key));
-    QLineEdit::keyPressEvent(&replaced);
+    if (key == kBackspace) {
+        QKeyEvent backspace(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+        QLineEdit::keyPressEvent(&backspace);
+        return;
+    }
+    if (!isReadOnly())
+        insert(QString(key));
 }
 
 void TCustomEdit::focusInEvent(QFocusEvent* event)
 {
     QLineEdit::focusInEvent(event);
-    if (!MovesBetweenControls(event->reason()))
+    if (!IsEntryOrExit(event->reason()))
         return;
     if (FAutoSelect)
         selectAll();
@@ -224,7 +302,7 @@ void TCustomEdit::focusInEvent(QFocusEvent* event)
 void TCustomEdit::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
-    if (MovesBetweenControls(event->reason()))
+    if (IsExit(event, this))
         DoExit();
 }
 

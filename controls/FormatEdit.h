@@ -15,7 +15,11 @@ using TKeyPressEvent = std::function<void(QObject* Sender, QChar& Key)>;
 // one line: Return and Escape reach the key handling and never press a
 // dialog's default or cancel button; every write through the text property
 // and every edit by the user runs the change step once; a direct write of
-// the window text (as the up-down makes) runs none.
+// the window text (as the up-down makes) runs none. Every character that
+// reaches it, from a key or committed by an input method (dead keys,
+// compose sequences), goes through the key handling one by one. Focus entry
+// and exit happen on every move of the focus, the activation of another
+// window included; only a menu that opens over the field is neither.
 class TCustomEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -27,9 +31,10 @@ public:
     void SetAutoSelect(bool value) { FAutoSelect = value; }
     bool EnterActive() const { return FEnterActive; }
     void SetEnterActive(bool value) { FEnterActive = value; }
-    // 0 means no limit.
-    int MaxLength() const;
-    void SetMaxLength(int value);
+    // The most characters the user may type, paste, drop or commit; 0 means
+    // no limit. Text that the program writes is never cut.
+    int MaxLength() const { return FMaxLength; }
+    void SetMaxLength(int value) { FMaxLength = value; }
 
     QString Text() const { return text(); }
     // Writing a different text runs the change step once and puts the caret at the start.
@@ -52,16 +57,26 @@ protected:
     virtual void DoExit();
 
     void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    class UserInputLimit;
+
+    // One typed character: the key handling, OnKeyPress, then into the text.
+    // event is the key that produced it alone, if any.
+    void TypeCharacter(QChar typed, QKeyEvent* event);
     void PassKeyOn(QKeyEvent* event, QChar typed, QChar key);
+    void WriteProgramText(const QString& value);
 
     TAlignment FAlignment = taLeftJustify;
     bool FAutoSelect = true;
     bool FEnterActive = false;
+    int FMaxLength = 0;
     bool FWritingWindowText = false;
+    bool FWritingProgramText = false;
+    QString FTextBefore;  // the text before the change under way
 };
 
 // Left-aligned from the start; Return goes to the edit unless EnterActive.

@@ -8,6 +8,8 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -63,7 +65,7 @@ struct KeyCase {
     const char* text;  // written through the text property before the key
     int caret;
     int selectionLength;  // selected from the caret on
-    Qt::Key key;
+    Qt::Key key;  // Qt::Key_unknown: the key text is committed by an input method
     Qt::KeyboardModifiers modifiers;
     const char* keyText;
     const char* expectedText;
@@ -115,7 +117,21 @@ const KeyCase kKeyCases[] = {
     {"ZeroXHex", "0X1", 3, 0, Qt::Key_0, {}, "0", "0X10", 16, 0, 1},
     {"HexPastLargestValue", "$8000000", 8, 0, Qt::Key_0, {}, "0", "$80000000", 134217728, 1, 1},
     {"GroupSeparatorIsInvalid", "1.44", 4, 0, Qt::Key_0, {}, "0", "1.440", 0, 1, 1},
+    // Text that a key or an input method hands over whole goes through the filter character by character.
+    {"KeyWithSeveralCharacters", "12", 2, 0, Qt::Key_A, {}, "a1", "121", 121, 1, 1},
+    {"CommittedLettersAndSigns", "12", 2, 0, Qt::Key_unknown, {}, "a\u00B9+", "12", 12, 3, 0},
+    {"CommittedDigits", "12", 2, 0, Qt::Key_unknown, {}, "34", "1234", 1234, 0, 2},
+    {"CommittedZeroAtStartIsDroppedSilently", "", 0, 0, Qt::Key_unknown, {}, "05", "5", 5, 0, 1},
+    {"CommittedMinusNotAtStart", "5", 1, 0, Qt::Key_unknown, {}, "-", "5", 5, 1, 0},
+    {"CommittedDigitReplacesLoneZero", "0", 1, 0, Qt::Key_unknown, {}, "7", "7", 7, 1, 2},
 };
+
+void Commit(QWidget* edit, const QString& text, const QString& preedit = QString())
+{
+    QInputMethodEvent event(preedit, {});
+    event.setCommitString(text);
+    QApplication::sendEvent(edit, &event);
+}
 
 class IntEditKeys : public testing::TestWithParam<KeyCase> {};
 
@@ -138,7 +154,10 @@ TEST_P(IntEditKeys, FilterAndChangeStep)
         EXPECT_EQ(sender, &edit);
         ++changes;
     };
-    QTest::sendKeyEvent(QTest::Click, &edit, c.key, QString::fromLatin1(c.keyText), c.modifiers);
+    if (c.key == Qt::Key_unknown)
+        Commit(&edit, QString::fromUtf8(c.keyText));
+    else
+        QTest::sendKeyEvent(QTest::Click, &edit, c.key, QString::fromUtf8(c.keyText), c.modifiers);
 
     EXPECT_EQ(edit.Text(), QString::fromUtf8(c.expectedText));
     EXPECT_EQ(edit.Value(), c.expectedValue);
@@ -229,23 +248,62 @@ TEST(IntEdit, LeavingShowsTheLastValidValue)
     EXPECT_EQ(edit.Text(), QStringLiteral("25"));
 }
 
-TEST(IntEdit, AnotherWindowTakingTheFocusIsNoExit)
+// Another window taking the focus is an exit; coming back is an entry.
+TEST(IntEdit, WindowActivationIsAnExitAndAnEntry)
 {
     BeepCounter beeps;
-    TIntEdit edit;
+    QStringList events;
+    Window window;
+    TIntEdit& edit = *window.intEdit;
+    edit.setFocus();
+    edit.SetValue(25);
     edit.SetText(QStringLiteral("abc"));
-    int exits = 0;
-    edit.OnExit = [&](QObject*) { ++exits; };
-    QFocusEvent deactivated(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
-    QApplication::sendEvent(&edit, &deactivated);
-    QFocusEvent menu(QEvent::FocusOut, Qt::PopupFocusReason);
-    QApplication::sendEvent(&edit, &menu);
+    edit.setCursorPosition(1);
+    edit.OnExit = [&](QObject*) { events << QStringLiteral("exit:") + edit.Text(); };
+    edit.OnEnter = [&](QObject*) { events << QStringLiteral("enter:") + edit.selectedText(); };
+
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_EQ(events, QStringList{QStringLiteral("exit:25")});
+
+    window.dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window.dialog));
+    EXPECT_TRUE(edit.hasFocus());
+    EXPECT_EQ(events, (QStringList{QStringLiteral("exit:25"), QStringLiteral("enter:25")}));
+
+    // A window that closes takes the focus with it: no exit.
+    edit.SetText(QStringLiteral("abc"));
+    window.dialog.hide();
     EXPECT_EQ(edit.Text(), QStringLiteral("abc"));
+    EXPECT_EQ(events.size(), 2);
+}
+
+// A menu over the field takes the focus for a moment: no exit, no entry.
+TEST(IntEdit, AMenuIsNoExit)
+{
+    BeepCounter beeps;
+    Window window;
+    TIntEdit& edit = *window.intEdit;
+    edit.setFocus();
+    edit.SetText(QStringLiteral("abc"));
+    edit.setCursorPosition(1);
+    int exits = 0;
+    int entries = 0;
+    edit.OnExit = [&](QObject*) { ++exits; };
+    edit.OnEnter = [&](QObject*) { ++entries; };
+    QMenu menu;
+    menu.addAction(QStringLiteral("Einfügen"));
+    menu.popup(edit.mapToGlobal(QPoint(2, 2)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    menu.close();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(edit.hasFocus());
+    EXPECT_EQ(edit.Text(), QStringLiteral("abc"));
+    EXPECT_FALSE(edit.hasSelectedText());
     EXPECT_EQ(exits, 0);
-    QFocusEvent tabbed(QEvent::FocusOut, Qt::TabFocusReason);
-    QApplication::sendEvent(&edit, &tabbed);
-    EXPECT_EQ(edit.Text(), QStringLiteral("0"));
-    EXPECT_EQ(exits, 1);
+    EXPECT_EQ(entries, 0);
 }
 
 TEST(IntEdit, PastedTextIsJudgedOnceAndShownInDecimalOnLeaving)
@@ -379,6 +437,93 @@ TEST(FormatEdit, TypingReachesOnKeyPressAndTheText)
     };
     QTest::keyClicks(&edit, QStringLiteral("cxu"));
     EXPECT_EQ(edit.Text(), QStringLiteral("abcU"));
+}
+
+// Committed text reaches OnKeyPress character by character, as typed text does.
+TEST(FormatEdit, CommittedTextGoesThroughOnKeyPress)
+{
+    Window window;
+    TFormatEdit& edit = *window.formatEdit;
+    edit.setFocus();
+    edit.SetText(QStringLiteral("ab"));
+    edit.setCursorPosition(2);
+    QString seen;
+    edit.OnKeyPress = [&](QObject*, QChar& key) {
+        seen += key;
+        if (key == u'x')
+            key = QChar(0);
+        else if (key == u'u')
+            key = u'U';
+    };
+    Commit(&edit, QString(), QStringLiteral("c"));  // composing: nothing typed yet
+    EXPECT_EQ(edit.Text(), QStringLiteral("ab"));
+    EXPECT_TRUE(seen.isEmpty());
+    Commit(&edit, QStringLiteral("cxu"));
+    EXPECT_EQ(seen, QStringLiteral("cxu"));
+    EXPECT_EQ(edit.Text(), QStringLiteral("abcU"));
+    EXPECT_EQ(edit.cursorPosition(), 4);
+}
+
+// The limit stops the user, never the program.
+TEST(FormatEdit, MaxLengthLimitsOnlyWhatTheUserTypesOrPastes)
+{
+    Window window;
+    TFormatEdit& edit = *window.formatEdit;
+    edit.setFocus();
+    int changes = 0;
+    edit.OnChange = [&](QObject*) { ++changes; };
+    edit.SetMaxLength(3);
+    EXPECT_EQ(edit.MaxLength(), 3);
+    edit.SetText(QStringLiteral("xlsx"));
+    EXPECT_EQ(edit.Text(), QStringLiteral("xlsx"));
+    EXPECT_EQ(changes, 1);
+    edit.SetWindowText(QStringLiteral("abcdef"));
+    EXPECT_EQ(edit.Text(), QStringLiteral("abcdef"));
+
+    // Typed, pasted and committed text stops at the limit.
+    edit.SetText(QStringLiteral("a"));
+    edit.setCursorPosition(1);
+    changes = 0;
+    QTest::keyClicks(&edit, QStringLiteral("bcd"));
+    EXPECT_EQ(edit.Text(), QStringLiteral("abc"));
+    EXPECT_EQ(changes, 2);
+    edit.SetText(QString());
+    QGuiApplication::clipboard()->setText(QStringLiteral("csv;txt"));
+    QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(edit.Text(), QStringLiteral("csv"));
+    edit.SetText(QStringLiteral("t"));
+    edit.setCursorPosition(1);
+    edit.paste();
+    EXPECT_EQ(edit.Text(), QStringLiteral("tcs"));
+    edit.SetText(QStringLiteral("d"));
+    edit.setCursorPosition(0);
+    Commit(&edit, QStringLiteral("ocx"));
+    EXPECT_EQ(edit.Text(), QStringLiteral("ocd"));
+
+    // Over a longer text that the program wrote, the user may replace but not add.
+    edit.SetText(QStringLiteral("xlsx"));
+    edit.setCursorPosition(4);
+    QTest::keyClick(&edit, Qt::Key_A);
+    EXPECT_EQ(edit.Text(), QStringLiteral("xlsx"));
+    QTest::keyClick(&edit, Qt::Key_Backspace);
+    EXPECT_EQ(edit.Text(), QStringLiteral("xls"));
+    edit.selectAll();
+    QTest::keyClick(&edit, Qt::Key_C);
+    EXPECT_EQ(edit.Text(), QStringLiteral("c"));
+
+    // The integer field shows every value written to it.
+    TIntEdit& number = *window.intEdit;
+    number.SetMaxLength(2);
+    number.SetValue(1440);
+    EXPECT_EQ(number.Text(), QStringLiteral("1440"));
+    EXPECT_EQ(number.Value(), 1440);
+
+    edit.SetMaxLength(0);
+    EXPECT_EQ(edit.MaxLength(), 0);
+    edit.SetText(QStringLiteral("c"));
+    edit.setCursorPosition(1);
+    QTest::keyClicks(&edit, QStringLiteral("sv"));
+    EXPECT_EQ(edit.Text(), QStringLiteral("csv"));
 }
 
 } // namespace
