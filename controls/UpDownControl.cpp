@@ -32,9 +32,13 @@ UpDownControl::UpDownControl(QWidget* host, quint32 style, UpDownOwner& owner)
 {
     setFocusPolicy(Qt::NoFocus);
     setGeometry(host->rect());
+    // Held down, an arrow repeats only while the pointer is on it; dragged
+    // away it pauses and looks released, and it goes on when the pointer
+    // comes back, as the platform's spinners do.
     connect(&FRepeat, &QTimer::timeout, this, [this] {
         FRepeat.setInterval(kRepeatIntervalMs);
-        Step(FHeldDirection);
+        if (FPointerOnHeld)
+            Step(FHeldDirection);
     });
 }
 
@@ -184,25 +188,33 @@ bool UpDownControl::Offset(int delta)
     return moved;
 }
 
-// One step: ask the owner, move, show, report. The report goes out also
-// when the step was refused or stopped at an end.
+// One step: ask the owner, move, show, report. A step starts from the
+// number shown in the buddy when that is valid, and only once it is
+// allowed: a refused step moves nothing, the position stays. The report
+// goes out also when the step was refused or stopped at an end.
 void UpDownControl::Step(int direction)
 {
+    const int before = FPos;
+    int start = FPos;
     if (FBuddy && (FStyle & UDS_SETBUDDYINT))
-        if (const std::optional<int> shown = BuddyInt())
-            FPos = *shown;
-    NMUPDOWN change{UDN_DELTAPOS, FPos, direction * CurrentIncrement()};
+        start = BuddyInt().value_or(FPos);
+    NMUPDOWN change{UDN_DELTAPOS, start, direction * CurrentIncrement()};
     const bool refused = FOwner.UpDownNotify(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&change)) != 0;
     if (FDestroyed)
         return;
-    if (!refused && Offset(change.iDelta))
-        WriteBuddyText();
+    if (!refused) {
+        if (FPos == before)  // a position set while asking stands
+            FPos = start;
+        if (Offset(change.iDelta))
+            WriteBuddyText();
+    }
     FOwner.UpDownNotify((FStyle & UDS_HORZ) ? WM_HSCROLL : WM_VSCROLL, WPARAM(MakeLong(SB_THUMBPOSITION, FPos)), 0);
 }
 
 void UpDownControl::StartHold(int direction)
 {
     FHeldDirection = direction;
+    FPointerOnHeld = true;
     FHeld.start();
     update();
     Step(direction);
@@ -229,6 +241,17 @@ void UpDownControl::mousePressEvent(QMouseEvent* event)
     if (qobject_cast<QLineEdit*>(FBuddy.data()))
         FBuddy->setFocus(Qt::MouseFocusReason);
     StartHold(ArrowRect(+1).contains(event->position().toPoint()) ? +1 : -1);
+}
+
+void UpDownControl::mouseMoveEvent(QMouseEvent* event)
+{
+    if (FHeldDirection == 0)
+        return;
+    const bool onHeld = ArrowRect(FHeldDirection).contains(event->position().toPoint());
+    if (onHeld != FPointerOnHeld) {
+        FPointerOnHeld = onHeld;
+        update();
+    }
 }
 
 void UpDownControl::mouseReleaseEvent(QMouseEvent* event)
@@ -277,11 +300,12 @@ void UpDownControl::paintEvent(QPaintEvent*)
         QStyleOptionButton button;
         button.initFrom(this);
         button.rect = ArrowRect(direction);
-        button.state |= FHeldDirection == direction ? QStyle::State_Sunken : QStyle::State_Raised;
+        const bool pressed = FHeldDirection == direction && FPointerOnHeld;
+        button.state |= pressed ? QStyle::State_Sunken : QStyle::State_Raised;
         style()->drawPrimitive(QStyle::PE_PanelButtonCommand, &button, &painter, this);
         QStyleOption arrow = button;
         arrow.rect = button.rect.adjusted(2, 2, -2, -2);
-        if (FHeldDirection == direction)
+        if (pressed)
             arrow.rect.translate(1, 1);
         const QStyle::PrimitiveElement element = horizontal
             ? (direction > 0 ? QStyle::PE_IndicatorArrowRight : QStyle::PE_IndicatorArrowLeft)

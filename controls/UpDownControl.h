@@ -84,6 +84,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -109,6 +110,7 @@ private:
     int FPos = 0;
     std::vector<UDACCEL> FAccel;
     int FHeldDirection = 0;  // +1 up, -1 down, 0 none
+    bool FPointerOnHeld = false;  // the pointer is over the arrow held down
     QElapsedTimer FHeld;
     QTimer FRepeat;
     bool FDestroyed = false;

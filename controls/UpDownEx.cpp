@@ -236,8 +236,14 @@ LRESULT TCustomUpDownEx::UpDownNotify(quint32 message, WPARAM wParam, LPARAM lPa
         if (change->code != UDN_DELTAPOS)
             return 0;
         bool allowChange = true;
+        const qint16 before = FPosition;
         if (OnChanging)
             OnChanging(this, allowChange);
+        // An allowed step starts where the arrows start it (the number typed
+        // into the buddy, when valid), so that a click tells the direction of
+        // this step. A position written while asking stands.
+        if (allowChange && FPosition == before)
+            FPosition = qint16(change->iPos);
         return allowChange ? 0 : 1;
     }
     if ((message == WM_VSCROLL || message == WM_HSCROLL) && LoWord(LPARAM(wParam)) == SB_THUMBPOSITION) {

@@ -12,7 +12,7 @@ namespace kelvanor {
 
 enum TUDAlignButton : std::uint8_t { udLeft, udRight };
 enum TUDOrientation : std::uint8_t { udHorizontal, udVertical };
-// The direction in which a step moved the position.
+// The direction in which a step moved the position from where it started.
 enum TUDBtnType : std::uint8_t { udStepUp, udStepDown };
 
 using TUDClickEvent = std::function<void(QObject* Sender, TUDBtnType Button)>;

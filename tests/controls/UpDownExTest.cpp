@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTest>
 
@@ -88,6 +89,66 @@ protected:
     TUpDownEx* upDown = new TUpDownEx(&form);
 };
 
+struct StepCase {
+    const char* name;
+    qint16 start;
+    const char* typed;  // typed into the buddy before the step; none when null
+    bool allow;         // the answer of OnChanging
+    bool wrap;
+    bool up;            // the arrow pressed
+    QStringList events;
+    const char* shown;  // the buddy's text after the step
+    qint16 position;    // read after the step
+};
+
+std::ostream& operator<<(std::ostream& out, const StepCase& c)
+{
+    return out << c.name;
+}
+
+// One press of an arrow, range 0 to 1440. A click reports the direction in
+// which the step moved the position from where it started.
+const StepCase kStepCases[] = {
+    // name, start, typed, allow, wrap, up -> events, shown, position
+    {"Up", 5, nullptr, true, false, true, {"changing", "click:up:6", "change:6"}, "6", 6},
+    {"Down", 5, nullptr, true, false, false, {"changing", "click:down:4", "change:4"}, "4", 4},
+    {"Refused", 5, nullptr, false, false, true, {"changing", "change:5"}, "5", 5},
+    {"UpAtMax", 1440, nullptr, true, false, true, {"changing", "change:1440"}, "1.440", 1440},
+    {"DownAtMin", 0, nullptr, true, false, false, {"changing", "change:0"}, "0", 0},
+    {"UpAtMaxWraps", 1440, nullptr, true, true, true, {"changing", "click:down:0", "change:0"}, "0", 0},
+    {"DownAtMinWraps", 0, nullptr, true, true, false, {"changing", "click:up:1.440", "change:1440"}, "1.440", 1440},
+    {"UpFromTypedNumber", 10, "50", true, false, true, {"changing", "click:up:51", "change:51"}, "51", 51},
+    {"UpFromTypedLowerNumber", 9, "3", true, false, true, {"changing", "click:up:4", "change:4"}, "4", 4},
+    {"DownFromTypedHigherNumber", 5, "9", true, false, false, {"changing", "click:down:8", "change:8"}, "8", 8},
+    {"UpAtMaxTyped", 5, "1440", true, false, true, {"changing", "change:1440"}, "1440", 1440},
+    // A refused step moves nothing: the typed number stays in the buddy, the position stays stored.
+    {"RefusedAfterTypingHigherNumber", 5, "9", false, false, true, {"changing", "change:5"}, "9", 9},
+    {"RefusedAfterTypingLowerNumber", 9, "3", false, false, true, {"changing", "change:9"}, "3", 3},
+    {"RefusedDownAfterTyping", 5, "9", false, false, false, {"changing", "change:5"}, "9", 9},
+};
+
+class UpDownSteps : public UpDownTest, public testing::WithParamInterface<StepCase> {};
+
+TEST_P(UpDownSteps, EventsTextAndPosition)
+{
+    const StepCase& c = GetParam();
+    upDown->SetWrap(c.wrap);
+    StartAt(c.start);
+    if (c.typed) {
+        edit->SetText(QString::fromLatin1(c.typed));
+        events.clear();
+    }
+    allowChange = c.allow;
+    ClickArrow(c.up);
+    EXPECT_EQ(events, c.events);
+    EXPECT_EQ(edit->Text(), QString::fromLatin1(c.shown));
+    EXPECT_EQ(upDown->Position(), c.position);
+    EXPECT_EQ(beeps, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, UpDownSteps, testing::ValuesIn(kStepCases),
+                         [](const testing::TestParamInfo<StepCase>& info) { return std::string(info.param.name); });
+
 TEST_F(UpDownTest, StandsBesideTheBuddyWhichKeepsItsPlace)
 {
     EXPECT_EQ(edit->geometry(), QRect(96, 63, 37, 21));
@@ -97,47 +158,6 @@ TEST_F(UpDownTest, StandsBesideTheBuddyWhichKeepsItsPlace)
     upDown->SetAlignButton(udLeft);
     EXPECT_EQ(edit->geometry(), QRect(96, 63, 37, 21));
     EXPECT_EQ(upDown->geometry(), QRect(80, 63, 16, 21));
-}
-
-TEST_F(UpDownTest, StepUpReportsInOrder)
-{
-    StartAt(5);
-    ClickArrow(true);
-    EXPECT_EQ(events, (QStringList{"changing", "click:up:6", "change:6"}));
-    EXPECT_EQ(upDown->Position(), 6);
-    EXPECT_EQ(beeps, 0);
-}
-
-TEST_F(UpDownTest, StepDownReportsInOrder)
-{
-    StartAt(5);
-    ClickArrow(false);
-    EXPECT_EQ(events, (QStringList{"changing", "click:down:4", "change:4"}));
-}
-
-TEST_F(UpDownTest, RefusedStepLeavesThePositionAndFiresNoClick)
-{
-    StartAt(5);
-    allowChange = false;
-    ClickArrow(true);
-    EXPECT_EQ(events, (QStringList{"changing", "change:5"}));
-    EXPECT_EQ(edit->Text(), QStringLiteral("5"));
-}
-
-TEST_F(UpDownTest, EndsWithAndWithoutWrap)
-{
-    StartAt(1440);
-    ClickArrow(true);
-    EXPECT_EQ(events, (QStringList{"changing", "change:1440"}));
-    EXPECT_EQ(edit->Text(), QStringLiteral("1.440"));
-
-    upDown->SetWrap(true);
-    events.clear();
-    ClickArrow(true);
-    EXPECT_EQ(events, (QStringList{"changing", "click:down:0", "change:0"}));
-    events.clear();
-    ClickArrow(false);
-    EXPECT_EQ(events, (QStringList{"changing", "click:up:1.440", "change:1440"}));
 }
 
 TEST_F(UpDownTest, BuddyTextHasTheLocalesThousandsSeparatorUnlessSwitchedOff)
@@ -173,15 +193,6 @@ TEST_F(UpDownTest, PositionWritesAndQueries)
     edit->SetText(QStringLiteral("5000"));
     EXPECT_EQ(upDown->Position(), 1440);
     EXPECT_FALSE(events.contains(QStringLiteral("change:1440")));
-}
-
-TEST_F(UpDownTest, AStepStartsFromTheTypedNumber)
-{
-    StartAt(10);
-    edit->SetText(QStringLiteral("50"));
-    events.clear();
-    ClickArrow(true);
-    EXPECT_EQ(events, (QStringList{"changing", "click:up:51", "change:51"}));
 }
 
 TEST_F(UpDownTest, ArrowKeysInTheBuddyStep)
@@ -235,6 +246,35 @@ TEST_F(UpDownTest, HeldArrowRepeatsByTheIncrement)
     EXPECT_EQ(position % 5, 0);
     QTest::qWait(200);
     EXPECT_EQ(upDown->Position(), position);
+}
+
+// Moves the pointer with the left button held, as a drag does.
+void DragTo(QWidget* widget, QPoint position)
+{
+    QMouseEvent move(QEvent::MouseMove, position, widget->mapToGlobal(position), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+}
+
+// Auto-repeat runs only while the pointer is over the pressed arrow.
+TEST_F(UpDownTest, HeldArrowRepeatsOnlyWhileThePointerIsOverIt)
+{
+    StartAt(100);
+    QWidget* arrows = Arrows();
+    const QPoint up(arrows->width() / 2, arrows->height() / 4);
+    QTest::mousePress(arrows, Qt::LeftButton, {}, up);
+    EXPECT_EQ(upDown->Position(), 101);
+    DragTo(arrows, QPoint(arrows->width() + 40, up.y()));
+    QTest::qWait(700);
+    EXPECT_EQ(upDown->Position(), 101);
+    DragTo(arrows, QPoint(up.x(), arrows->height() * 3 / 4));  // over the other arrow
+    QTest::qWait(300);
+    EXPECT_EQ(upDown->Position(), 101);
+    DragTo(arrows, up);
+    QTest::qWait(500);
+    QTest::mouseRelease(arrows, Qt::LeftButton, {}, up);
+    EXPECT_GT(upDown->Position(), 101);
+    EXPECT_TRUE(events.filter(QStringLiteral("click:down")).isEmpty());
 }
 
 TEST_F(UpDownTest, BindingAnotherUpDownsBuddyFails)
