@@ -15,9 +15,11 @@ install(FILES ${kelvanor_data}/${kelvanor_id}.desktop DESTINATION ${CMAKE_INSTAL
 configure_file(${kelvanor_data}/${kelvanor_id}.metainfo.xml.in ${kelvanor_id}.metainfo.xml @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/${kelvanor_id}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
-# What Debian asks of every package: the copyright and a compressed changelog.
+# What Debian asks of every package: the copyright, a compressed changelog and manual page.
 configure_file(${kelvanor_data}/changelog.in changelog @ONLY)
-execute_process(COMMAND gzip -9nf ${PROJECT_BINARY_DIR}/changelog)
+configure_file(${kelvanor_data}/kelvanor.1 kelvanor.1 @ONLY)
+execute_process(COMMAND gzip -9nf ${PROJECT_BINARY_DIR}/changelog ${PROJECT_BINARY_DIR}/kelvanor.1)
+install(FILES ${PROJECT_BINARY_DIR}/kelvanor.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${kelvanor_data}/copyright ${PROJECT_BINARY_DIR}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kelvanor)
 

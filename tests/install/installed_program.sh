@@ -14,7 +14,7 @@ id=io.github.kelvanor.Kelvanor
 
 for file in bin/kelvanor share/kelvanor/Hilfe.html share/icons/hicolor/scalable/apps/kelvanor.svg \
   share/applications/$id.desktop share/metainfo/$id.metainfo.xml \
-  share/doc/kelvanor/copyright share/doc/kelvanor/changelog.gz; do
+  share/doc/kelvanor/copyright share/doc/kelvanor/changelog.gz share/man/man1/kelvanor.1.gz; do
   [ -s "$prefix/$file" ] || fail "not installed: $file"
 done
 for size in 16 22 24 32 48 64 128 256; do
