@@ -8,7 +8,7 @@
 # photograph is timed against reading its bytes with cat.
 #   bench/preview.sh [PHOTO_FOLDER]     (default: ../shared/testdata/photos)
 # Environment: KELVANOR_PREVIEW (the tool; default build/kelvanor-preview,
-# built when missing), ROUNDS (default 4), RUNS per round (default 5).
+# built first), ROUNDS (default 4), RUNS per round (default 5).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 photos=$(cd "${1:-$root/../shared/testdata/photos}" && pwd)
@@ -18,10 +18,8 @@ runs=${RUNS:-5}
 "$root/scripts/install-deps.sh" >/dev/null
 
 preview=${KELVANOR_PREVIEW:-$root/build/kelvanor-preview}
-if [ -z "${KELVANOR_PREVIEW:-}" ] && [ ! -x "$preview" ]; then
-  cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$root/build" --target kelvanor-preview >/dev/null
-fi
+source "$root/bench/build-tool.sh"
+[ -n "${KELVANOR_PREVIEW:-}" ] || build_tool kelvanor-preview
 python=/usr/bin/python3
 [ -x "$python" ] || python=$(command -v python3)
 

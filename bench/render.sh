@@ -4,7 +4,7 @@
 # (hyperfine) and the peak memory (/usr/bin/time -v) of each.
 #   bench/render.sh [PHOTO_FOLDER]     (default: ../shared/testdata/photos)
 # Environment: KELVANOR_RENDER (the tool; default build/kelvanor-render, built
-# when missing), ROUNDS (default 5), RUNS per round (default 3), OUT_DIR (where
+# first), ROUNDS (default 5), RUNS per round (default 3), OUT_DIR (where
 # the tools write; default a temporary folder in /tmp: on a disk, replacing a
 # file costs its write-back, which /dev/shm leaves out).
 set -euo pipefail
@@ -18,10 +18,8 @@ height=1080
 "$root/scripts/install-deps.sh" --bench >/dev/null
 
 render=${KELVANOR_RENDER:-$root/build/kelvanor-render}
-if [ -z "${KELVANOR_RENDER:-}" ] && [ ! -x "$render" ]; then
-  cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$root/build" --target kelvanor-render >/dev/null
-fi
+source "$root/bench/build-tool.sh"
+[ -n "${KELVANOR_RENDER:-}" ] || build_tool kelvanor-render
 # ImageMagick's own convert, whatever else is first on the PATH.
 magick=/usr/bin/convert
 [ -x "$magick" ] || magick=$(command -v convert)

@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-11}
 bench=build/kelvanor-scan-bench
-[ -x "$bench" ] || { echo "build first: cmake --build build --target kelvanor-scan-bench" >&2; exit 1; }
+source bench/build-tool.sh
+build_tool kelvanor-scan-bench
 
 tree=$(mktemp -d /tmp/kelvanor-scan.XXXXXX)
 trap 'rm -rf "$tree"' EXIT

@@ -6,7 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-11}
 bench=build/kelvanor-window-bench
-[ -x "$bench" ] || { echo "build first: cmake --build build --target kelvanor-window-bench" >&2; exit 1; }
+source bench/build-tool.sh
+build_tool kelvanor-window-bench
 
 tree=$(mktemp -d /tmp/kelvanor-window.XXXXXX)
 trap 'rm -rf "$tree"' EXIT

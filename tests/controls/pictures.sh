@@ -9,8 +9,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 out=${1:-build/pictures}
-[ -f build/build.ninja ] || cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build --target controls_gallery >/dev/null
+source bench/build-tool.sh
+build_tool controls_gallery
 mkdir -p "$out"
 QT_QPA_PLATFORM=offscreen build/tests/controls/controls_gallery "$out" 2>/dev/null
 ls "$out"/*.png

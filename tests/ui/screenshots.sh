@@ -6,7 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 out=${1:-build/screenshots}
 tool=build/tests/ui/ui_screenshots
-[ -x "$tool" ] || { echo "build first: cmake --build build --target ui_screenshots" >&2; exit 1; }
+source bench/build-tool.sh
+build_tool ui_screenshots
 mkdir -p "$out"
 for percent in 100 125 150 200; do
   QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=$(echo "scale=2; $percent / 100" | bc) \
