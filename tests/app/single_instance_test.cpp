@@ -115,9 +115,9 @@ TEST_F(SingleInstanceTest, AnotherUserIsNotHeard)
     stranger.start(QStringLiteral("setpriv"),
                    {"--reuid=nobody", "--regid=nogroup", "--clear-groups", QCoreApplication::applicationFilePath(),
                     "--send", QString::fromStdString(folder), "quit"});
-    ASSERT_TRUE(stranger.waitForStarted());
-    while (stranger.state() != QProcess::NotRunning)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    // The program's loop stays still until the stranger is done, so its connection is
+    // refused only after it has written: a refusal before that would fail its write.
+    ASSERT_TRUE(stranger.waitForFinished(30000));
     EXPECT_EQ(stranger.exitCode(), 0) << stranger.readAllStandardError().toStdString(); // it could connect
     received.wait(500); // give a wrongly accepted command the chance to arrive
     EXPECT_EQ(received.size(), 0);
