@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Times the catalogue scan against find(1) on a tree of 100,000 files.
-# Usage: bench/scan.sh [RUNS]   (needs a release build in build/)
+# Usage: bench/scan.sh [RUNS]   (builds its tool in build/)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-11}

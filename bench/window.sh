@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Times showing the settings window on a catalogue of 100,000 pictures against
 # the catalogue's own scan, alternating in one process; goal: show <= 0.25 x scan.
-# Usage: bench/window.sh [RUNS]   (needs a release build in build/)
+# Usage: bench/window.sh [RUNS]   (builds its tool in build/)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-11}
