@@ -420,15 +420,22 @@ protected:
     }
 };
 
-TEST(Label3D, LineChangesRepaintAtOnceWithoutRefitting)
+// A captioned label on a shown window, its first paints done.
+CountingLabel* showCountingLabel(QWidget& window)
 {
-    QWidget window;
     window.resize(200, 100);
     auto* label = new CountingLabel(&window);
     label->SetCaption(QStringLiteral("Kelvanor"));
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
     QCoreApplication::processEvents();
+    return label;
+}
+
+TEST(Label3D, LineChangesRepaintAtOnceWithoutRefitting)
+{
+    QWidget window;
+    CountingLabel* label = showCountingLabel(window);
     const QSize fitted = label->size();
 
     const auto paintsOf = [&](auto change) {
@@ -469,12 +476,7 @@ const LineIndexCase kLineIndexCases[] = {
 TEST(Label3D, LineIndexOutsideTheListRaisesTheListError)
 {
     QWidget window;
-    window.resize(200, 100);
-    auto* label = new CountingLabel(&window);
-    label->SetCaption(QStringLiteral("Kelvanor"));
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QCoreApplication::processEvents();
+    CountingLabel* label = showCountingLabel(window);
     for (const LineIndexCase& c : kLineIndexCases) {
         SCOPED_TRACE(c.name);
         label->SetText({QStringLiteral("eins")});

@@ -92,6 +92,18 @@ std::size_t findMarker(const Bytes& jpeg, std::uint8_t marker)
     return 0;
 }
 
+// A small JPEG whose frame header (marker sof) claims side x side pixels.
+Bytes jpegClaiming(const TempFolder& dir, JpegKind kind, std::uint8_t sof, std::uint16_t side)
+{
+    Bytes jpeg = smallJpeg(dir, kind);
+    const std::size_t at = findMarker(jpeg, sof);
+    for (const std::size_t field : {at + 5, at + 7}) {
+        jpeg[field] = static_cast<std::uint8_t>(side >> 8);
+        jpeg[field + 1] = static_cast<std::uint8_t>(side & 0xFF);
+    }
+    return jpeg;
+}
+
 // A file whose header is no JPEG header gives no picture: the caller moves on.
 TEST(JpegOpen, NoPictureWithoutAJpegHeader)
 {
@@ -220,12 +232,7 @@ ChildOutcome runInChild(const std::function<std::string()>& work)
 TEST(JpegDecode, RefusesAHugeProgressivePictureWithoutTakingItsMemory)
 {
     TempFolder dir;
-    Bytes jpeg = smallJpeg(dir, JpegKind::Progressive);
-    const std::size_t sof = findMarker(jpeg, 0xC2);
-    for (const std::size_t at : {sof + 5, sof + 7}) {
-        jpeg[at] = 16384 >> 8;
-        jpeg[at + 1] = 16384 & 0xFF;
-    }
+    const Bytes jpeg = jpegClaiming(dir, JpegKind::Progressive, 0xC2, 16384);
     const std::string path = dir.path("Riesig.jpg");
     writeBytes(path, jpeg);
     for (const Way way : {Way::Render, Way::Preview}) {
@@ -286,12 +293,7 @@ TEST(JpegDecode, AWriteErrorDuringDecodingFailsCleanly)
 TEST(JpegDecode, RefusesAHugePictureBeforeDecoding)
 {
     TempFolder dir;
-    Bytes jpeg = smallJpeg(dir, JpegKind::Baseline);
-    const std::size_t sof = findMarker(jpeg, 0xC0);
-    for (const std::size_t at : {sof + 5, sof + 7}) {
-        jpeg[at] = 60000 >> 8;
-        jpeg[at + 1] = 60000 & 0xFF;
-    }
+    const Bytes jpeg = jpegClaiming(dir, JpegKind::Baseline, 0xC0, 60000);
     const std::string path = dir.path("Riesig ä.jpg");
     writeBytes(path, jpeg);
     const auto picture = JpegPicture::open(path);
