@@ -1,4 +1,5 @@
-// The windows of the tests need an application object before any test runs.
+// The widgets of the controls and windows tests need an application object
+// before any test runs.
 #include <QApplication>
 #include <QFont>
 
