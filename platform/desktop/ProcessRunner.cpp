@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <algorithm>
 #include <csignal>
 #include <dirent.h>
 #include <fstream>
@@ -24,25 +25,50 @@ QStringList toQt(const std::vector<std::string>& arguments)
     return list;
 }
 
-// The command line of a process that belongs to this user; empty otherwise.
-std::vector<std::string> ownProcessArguments(const std::string& pid)
+// The NUL-separated entries of a file of /proc.
+std::vector<std::string> procEntries(const std::string& path)
 {
-    const std::string folder = "/proc/" + pid;
-    struct stat info {};
-    if (::stat(folder.c_str(), &info) != 0 || info.st_uid != ::getuid())
-        return {};
-    std::ifstream file(folder + "/cmdline", std::ios::binary);
+    std::ifstream file(path, std::ios::binary);
     const std::string raw{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    std::vector<std::string> arguments;
+    std::vector<std::string> entries;
     std::string::size_type start = 0;
     while (start < raw.size()) {
         std::string::size_type end = raw.find('\0', start);
         if (end == std::string::npos)
             end = raw.size();
-        arguments.push_back(raw.substr(start, end - start));
+        entries.push_back(raw.substr(start, end - start));
         start = end + 1;
     }
-    return arguments;
+    return entries;
+}
+
+// The command line of a process that belongs to the user; empty otherwise.
+std::vector<std::string> processArguments(const std::string& pid, uid_t user)
+{
+    const std::string folder = "/proc/" + pid;
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0 || info.st_uid != user)
+        return {};
+    return procEntries(folder + "/cmdline");
+}
+
+// Calls visit with the id and command line of every process of the user
+// until it returns true.
+template <typename Visit>
+void forEachProcess(uid_t user, Visit visit)
+{
+    DIR* proc = ::opendir("/proc");
+    if (!proc)
+        return;
+    while (const dirent* entry = ::readdir(proc)) {
+        const std::string pid = entry->d_name;
+        if (pid.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const std::vector<std::string> arguments = processArguments(pid, user);
+        if (!arguments.empty() && visit(pid, arguments))
+            break;
+    }
+    ::closedir(proc);
 }
 
 bool runsProgram(const std::vector<std::string>& arguments, const std::string& program)
@@ -88,30 +114,37 @@ std::optional<long long> SystemProcessRunner::startDetached(const std::string& p
 
 bool SystemProcessRunner::isRunning(const std::string& program, const std::string& argument)
 {
-    DIR* proc = ::opendir("/proc");
-    if (!proc)
-        return false;
     bool found = false;
-    while (const dirent* entry = ::readdir(proc)) {
-        const std::string pid = entry->d_name;
-        if (pid.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        const std::vector<std::string> arguments = ownProcessArguments(pid);
-        if (runsProgram(arguments, program)) {
-            for (std::size_t i = 1; i < arguments.size() && !found; ++i)
-                found = arguments[i] == argument;
-        }
-        if (found)
-            break;
-    }
-    ::closedir(proc);
+    forEachProcess(::getuid(), [&](const std::string&, const std::vector<std::string>& arguments) {
+        found = runsProgram(arguments, program) &&
+                std::find(arguments.begin() + 1, arguments.end(), argument) != arguments.end();
+        return found;
+    });
     return found;
 }
 
 void SystemProcessRunner::stop(long long pid, const std::string& program)
 {
-    if (pid > 0 && runsProgram(ownProcessArguments(std::to_string(pid)), program))
+    if (pid > 0 && runsProgram(processArguments(std::to_string(pid), ::getuid()), program))
         ::kill(static_cast<pid_t>(pid), SIGTERM);
+}
+
+std::vector<ProcessInfo> SystemProcessRunner::processesOf(const std::vector<std::string>& programs, unsigned user)
+{
+    std::vector<ProcessInfo> found;
+    forEachProcess(user, [&](const std::string& pid, const std::vector<std::string>& arguments) {
+        for (const std::string& program : programs) {
+            if (runsProgram(arguments, program)) {
+                const std::vector<std::string> environment = procEntries("/proc/" + pid + "/environ");
+                const bool handed = std::any_of(environment.begin(), environment.end(), [](const std::string& entry) {
+                    return entry.starts_with("WAYLAND_SOCKET=");
+                });
+                found.push_back({std::stoll(pid), arguments, handed});
+            }
+        }
+        return false;
+    });
+    return found;
 }
 
 void requireSuccess(const CommandResult& result, const std::string& program)

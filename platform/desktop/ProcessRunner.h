@@ -9,6 +9,16 @@
 
 namespace kelvanor {
 
+// A process found by its program name.
+struct ProcessInfo {
+    long long pid = 0;
+    std::vector<std::string> arguments;
+    // Handed its Wayland connection at start (WAYLAND_SOCKET): the compositor
+    // started it itself, as sway does for the picture of its own "output bg".
+    bool startedByCompositor = false;
+    bool operator==(const ProcessInfo&) const = default;
+};
+
 struct CommandResult {
     bool started = false;
     bool timedOut = false;
@@ -30,6 +40,8 @@ public:
     // Ends the process, but only while it still is that program of this user:
     // a recorded id may have been reused since.
     virtual void stop(long long pid, const std::string& program) = 0;
+    // The processes of the given user that run one of the programs.
+    virtual std::vector<ProcessInfo> processesOf(const std::vector<std::string>& programs, unsigned user) = 0;
 };
 
 class SystemProcessRunner : public ProcessRunner {
@@ -40,6 +52,7 @@ public:
                                            const std::vector<std::string>& arguments) override;
     bool isRunning(const std::string& program, const std::string& argument) override;
     void stop(long long pid, const std::string& program) override;
+    std::vector<ProcessInfo> processesOf(const std::vector<std::string>& programs, unsigned user) override;
 };
 
 // Throws kelvanor::Error with a German reason unless the command ran and succeeded.
