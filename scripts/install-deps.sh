@@ -13,7 +13,7 @@ packages=(
   xvfb xauth xdotool trayer x11-apps x11-utils imagemagick libjpeg-turbo-progs
   dbus dbus-bin fonts-dejavu-core hyperfine time bc
   # wallpaper tests: the desktops' settings schemas and the XFCE settings daemon
-  gsettings-desktop-schemas cinnamon-desktop-data mate-desktop-common xfconf
+  gsettings-desktop-schemas cinnamon-desktop-data mate-desktop-common xfconf sway swaybg grim
   # the Debian package and the checks of the install tree
   dpkg-dev file lintian desktop-file-utils appstream
 )

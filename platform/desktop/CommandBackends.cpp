@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <functional>
+#include <string_view>
+
 namespace kelvanor {
 namespace {
 
@@ -50,38 +53,77 @@ void PcmanfmBackend::apply(const std::string& path)
     requireSuccess(runner_->run(program(), arguments(path), kPcmanfmTimeoutMs), program());
 }
 
-SwayBackend::SwayBackend(std::shared_ptr<ProcessRunner> runner)
+namespace {
+
+// Programs that draw a wlroots desktop's background.
+const std::vector<std::string> kBackgroundPrograms{"swaybg", "wbg", "swww-daemon", "wpaperd", "hyprpaper", "mpvpaper"};
+
+std::string commandLine(const std::vector<std::string>& arguments)
+{
+    std::string text;
+    for (const std::string& argument : arguments)
+        text += (text.empty() ? "" : " ") + argument;
+    return text;
+}
+
+// Throws when a background program that the change leaves running would cover
+// the new picture.
+void requireNothingCovers(ProcessRunner& runner, unsigned user, const std::function<bool(const ProcessInfo&)>& replaced)
+{
+    for (const ProcessInfo& process : runner.processesOf(kBackgroundPrograms, user)) {
+        if (replaced(process))
+            continue;
+        throw Error("Ein anderes Hintergrundprogramm verdeckt jedes neue Bild (Prozess " +
+                    std::to_string(process.pid) + ": " + commandLine(process.arguments) +
+                    "). Kelvanor beendet es nicht ungefragt: Entfernen Sie seinen Start aus der Konfiguration "
+                    "der Arbeitsfläche (bei sway „exec swaybg …“ oder „output * bg …“) und beenden Sie es.");
+    }
+}
+
+} // namespace
+
+SwayBackend::SwayBackend(std::shared_ptr<ProcessRunner> runner, std::string socket, unsigned user)
     : runner_(std::move(runner))
+    , socket_(std::move(socket))
+    , user_(user)
 {
 }
 
-std::vector<std::string> SwayBackend::arguments(const std::string& path)
+std::string SwayBackend::quoted(const std::string& path)
 {
-    return {"output", "*", "bg", path, "fill"};
-}
-
-bool SwayBackend::passesUnchanged(const std::string& path)
-{
+    if (path.find('\n') != std::string::npos)
+        throw Error("Der Pfad " + path + " enthält einen Zeilenumbruch, den sway nicht annimmt.");
+    // Inside the double quotes sway's parser keeps every backslash; the
+    // expansion that follows then takes each escaped character as it is.
+    std::string word = "\"";
     for (const char c : path) {
         const auto byte = static_cast<unsigned char>(c);
         const bool plain = byte >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
                            (c >= '0' && c <= '9') || std::string_view("/._-+,:@%=").find(c) != std::string_view::npos;
         if (!plain)
-            return false;
+            word += '\\';
+        word += c;
     }
-    return !path.empty();
+    return word + '"';
+}
+
+std::vector<std::string> SwayBackend::arguments(const std::string& path) const
+{
+    return {"-s", socket_, "output", "*", "bg", quoted(path), "fill"};
 }
 
 void SwayBackend::apply(const std::string& path)
 {
-    if (!passesUnchanged(path))
-        throw Error("Der Pfad " + path + " enthält Zeichen, die sway verändern würde (Leerzeichen, Anführungszeichen, $ oder ähnliche).");
-    requireSuccess(runner_->run("swaymsg", arguments(path), kSwaymsgTimeoutMs), "swaymsg");
+    const std::vector<std::string> command = arguments(path);
+    // sway replaces the swaybg it started for its own "output bg" itself.
+    requireNothingCovers(*runner_, user_, [](const ProcessInfo& process) { return process.startedByCompositor; });
+    requireSuccess(runner_->run("swaymsg", command, kSwaymsgTimeoutMs), "swaymsg");
 }
 
-SwaybgBackend::SwaybgBackend(std::shared_ptr<ProcessRunner> runner, std::filesystem::path pidFile)
+SwaybgBackend::SwaybgBackend(std::shared_ptr<ProcessRunner> runner, std::filesystem::path pidFile, unsigned user)
     : runner_(std::move(runner))
     , pidFile_(std::move(pidFile))
+    , user_(user)
 {
 }
 
@@ -90,20 +132,27 @@ std::vector<std::string> SwaybgBackend::arguments(const std::string& path)
     return {"-o", "*", "-i", path, "-m", "fill"};
 }
 
+std::optional<long long> SwaybgBackend::previousPid() const
+{
+    QFile previous(qtPath(pidFile_));
+    if (!previous.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    bool ok = false;
+    const long long pid = previous.readLine(32).trimmed().toLongLong(&ok);
+    return ok ? std::optional<long long>(pid) : std::nullopt;
+}
+
 void SwaybgBackend::apply(const std::string& path)
 {
+    const std::optional<long long> old = previousPid();
+    requireNothingCovers(*runner_, user_, [&old](const ProcessInfo& process) { return process.pid == old; });
     const std::optional<long long> pid = runner_->startDetached("swaybg", arguments(path));
     if (!pid)
         throw Error("swaybg lässt sich nicht starten (ist es installiert?).");
 
     // The new one draws first, then the previous one goes.
-    QFile previous(qtPath(pidFile_));
-    if (previous.open(QIODevice::ReadOnly)) {
-        bool ok = false;
-        const long long old = previous.readLine(32).trimmed().toLongLong(&ok);
-        if (ok && old != *pid)
-            runner_->stop(old, "swaybg");
-    }
+    if (old && *old != *pid)
+        runner_->stop(*old, "swaybg");
     QSaveFile record(qtPath(pidFile_));
     if (record.open(QIODevice::WriteOnly)) {
         record.write(QByteArray::number(*pid) + '\n');

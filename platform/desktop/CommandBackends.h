@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,27 +28,35 @@ private:
     Flavour flavour_;
 };
 
+// wlroots compositors stack a newer background under an older one: a
+// background program the user started himself hides every new picture. The
+// backends then refuse with the reason instead of reporting a picture nobody
+// sees; they never end a program they did not start.
 class SwayBackend : public DesktopBackend {
 public:
-    explicit SwayBackend(std::shared_ptr<ProcessRunner> runner);
+    // socket: sway's command socket; user: whose background programs count.
+    SwayBackend(std::shared_ptr<ProcessRunner> runner, std::string socket, unsigned user);
     std::string name() const override { return "sway"; }
     bool persists() const override { return false; }
     void apply(const std::string& path) override;
 
-    static std::vector<std::string> arguments(const std::string& path);
-    // sway expands the path of its bg command like a shell word: only paths
-    // without such special characters reach it unchanged.
-    static bool passesUnchanged(const std::string& path);
+    std::vector<std::string> arguments(const std::string& path) const;
+    // The path as one word of sway's command parser, which then expands it like
+    // a shell word: every other character is escaped. Throws for a line break,
+    // which no quoting carries.
+    static std::string quoted(const std::string& path);
 
 private:
     std::shared_ptr<ProcessRunner> runner_;
+    std::string socket_;
+    unsigned user_;
 };
 
 // A detached swaybg, replacing the one started before (also by an earlier run,
 // whose process id is kept in a file).
 class SwaybgBackend : public DesktopBackend {
 public:
-    SwaybgBackend(std::shared_ptr<ProcessRunner> runner, std::filesystem::path pidFile);
+    SwaybgBackend(std::shared_ptr<ProcessRunner> runner, std::filesystem::path pidFile, unsigned user);
     std::string name() const override { return "Wayland (swaybg)"; }
     bool persists() const override { return false; }
     void apply(const std::string& path) override;
@@ -55,8 +64,11 @@ public:
     static std::vector<std::string> arguments(const std::string& path);
 
 private:
+    std::optional<long long> previousPid() const;
+
     std::shared_ptr<ProcessRunner> runner_;
     std::filesystem::path pidFile_;
+    unsigned user_;
 };
 
 } // namespace kelvanor

@@ -12,11 +12,14 @@
 #include "DesktopDetection.h"
 #include "GSettingsBackend.h"
 #include "PlasmaBackend.h"
+#include "SwaySocket.h"
 #include "X11RootBackend.h"
 #include "XfconfBackend.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+
+#include <unistd.h>
 #endif
 
 namespace kelvanor {
@@ -52,10 +55,31 @@ public:
     }
     bool schemaInstalled(const std::string& schema) override { return gsettingsSchemaInstalled(schema); }
     bool desktopWindowExists() override { return x11DesktopWindowExists(); }
+    std::string swaySocket() override
+    {
+        if (!swaySocket_)
+            swaySocket_ = findSwaySocket(processEnvironment, ::getuid());
+        return *swaySocket_;
+    }
 
 private:
     std::shared_ptr<ProcessRunner> runner_;
+    std::optional<std::string> swaySocket_;
 };
+
+// The user whose background programs count: the owner of the compositor's socket.
+unsigned compositorUser(const std::string& socket)
+{
+    return fileOwner(socket).value_or(::getuid());
+}
+
+std::string waylandSocket()
+{
+    std::string display = processEnvironment("WAYLAND_DISPLAY");
+    if (display.empty())
+        display = "wayland-0";
+    return display.starts_with('/') ? display : processEnvironment("XDG_RUNTIME_DIR") + "/" + display;
+}
 
 class UnsupportedBackend : public DesktopBackend {
 public:
@@ -69,7 +93,7 @@ public:
 };
 
 std::unique_ptr<DesktopBackend> makeBackend(Backend kind, const std::shared_ptr<ProcessRunner>& runner,
-                                            const std::filesystem::path& dataFolder)
+                                            DesktopProbe& probe, const std::filesystem::path& dataFolder)
 {
     switch (kind) {
     case Backend::Gnome:
@@ -87,9 +111,9 @@ std::unique_ptr<DesktopBackend> makeBackend(Backend kind, const std::shared_ptr<
     case Backend::Lxqt:
         return std::make_unique<PcmanfmBackend>(runner, PcmanfmBackend::Flavour::Lxqt);
     case Backend::Sway:
-        return std::make_unique<SwayBackend>(runner);
+        return std::make_unique<SwayBackend>(runner, probe.swaySocket(), compositorUser(probe.swaySocket()));
     case Backend::Swaybg:
-        return std::make_unique<SwaybgBackend>(runner, dataFolder / "swaybg.pid");
+        return std::make_unique<SwaybgBackend>(runner, dataFolder / "swaybg.pid", compositorUser(waylandSocket()));
     case Backend::X11:
         return std::make_unique<X11RootBackend>();
     default:
@@ -105,7 +129,7 @@ std::unique_ptr<DesktopWallpaperInstaller> createWallpaperInstaller()
     SystemDesktopProbe probe(runner);
     const Backend kind = detectBackend(processEnvironment, probe);
     auto store = std::make_unique<WallpaperStore>(programDataFolder());
-    auto backend = makeBackend(kind, runner, store->folder());
+    auto backend = makeBackend(kind, runner, probe, store->folder());
     return std::make_unique<DesktopWallpaperInstaller>(std::move(backend), std::move(store));
 }
 

@@ -32,7 +32,7 @@ std::vector<std::string> splitNames(const std::string& list)
     return names;
 }
 
-bool confirmed(Backend backend, const Environment& environment, DesktopProbe& probe)
+bool confirmed(Backend backend, DesktopProbe& probe)
 {
     switch (backend) {
     case Backend::Gnome:
@@ -50,7 +50,7 @@ bool confirmed(Backend backend, const Environment& environment, DesktopProbe& pr
     case Backend::Lxqt:
         return probe.processRunning("pcmanfm-qt", "--desktop");
     case Backend::Sway:
-        return !environment("SWAYSOCK").empty();
+        return !probe.swaySocket().empty();
     default:
         return true;
     }
@@ -99,13 +99,10 @@ std::string processEnvironment(const char* variable)
     return value ? value : "";
 }
 
-Backend detectBackend(const Environment& environment, DesktopProbe& probe)
-{
-    if (const std::string forced = environment("KELVANOR_WALLPAPER_BACKEND"); !forced.empty()) {
-        if (const std::optional<Backend> backend = forcedBackend(forced))
-            return *backend;
-    }
+namespace {
 
+Backend namedOrRunning(const Environment& environment, DesktopProbe& probe)
+{
     std::vector<Backend> named;
     std::vector<std::string> names = splitNames(environment("XDG_CURRENT_DESKTOP"));
     names.push_back(environment("XDG_SESSION_DESKTOP"));
@@ -115,7 +112,7 @@ Backend detectBackend(const Environment& environment, DesktopProbe& probe)
             named.push_back(*backend);
     }
     for (const Backend backend : named) {
-        if (confirmed(backend, environment, probe))
+        if (confirmed(backend, probe))
             return backend;
     }
     if (!named.empty())
@@ -128,6 +125,20 @@ Backend detectBackend(const Environment& environment, DesktopProbe& probe)
     if (!environment("DISPLAY").empty() && !probe.desktopWindowExists())
         return Backend::X11;
     return Backend::None;
+}
+
+} // namespace
+
+Backend detectBackend(const Environment& environment, DesktopProbe& probe)
+{
+    if (const std::string forced = environment("KELVANOR_WALLPAPER_BACKEND"); !forced.empty()) {
+        if (const std::optional<Backend> backend = forcedBackend(forced))
+            return *backend;
+    }
+    const Backend backend = namedOrRunning(environment, probe);
+    if (backend == Backend::Sway && probe.swaySocket().empty())
+        return Backend::Swaybg;
+    return backend;
 }
 
 } // namespace kelvanor

@@ -23,6 +23,7 @@ public:
     virtual bool processRunning(const std::string& program, const std::string& argument) = 0;
     virtual bool schemaInstalled(const std::string& schema) = 0;
     virtual bool desktopWindowExists() = 0;  // an X11 window of type _NET_WM_WINDOW_TYPE_DESKTOP
+    virtual std::string swaySocket() = 0;    // sway's command socket; empty when none answers
 };
 
 // An environment variable's value; empty when unset.
@@ -37,7 +38,8 @@ std::string processEnvironment(const char* variable);
 // is there wins; when none is, the first named one (its service may start
 // later). Without a known name: sway by SWAYSOCK, other Wayland compositors by
 // WAYLAND_DISPLAY, and a bare X11 window manager by DISPLAY unless a desktop
-// window covers the root.
+// window covers the root. sway without a socket that answers is served by
+// swaybg, as any other wlroots compositor.
 Backend detectBackend(const Environment& environment, DesktopProbe& probe);
 
 } // namespace kelvanor

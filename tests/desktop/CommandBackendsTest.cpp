@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <thread>
+#include <unistd.h>
 
 namespace kelvanor {
 namespace {
@@ -30,6 +32,8 @@ struct FakeRunner : ProcessRunner {
     CommandResult result{true, false, 0, ""};
     long long nextPid = 100;
     bool canStart = true;
+    std::vector<ProcessInfo> backgrounds;
+    std::vector<unsigned> usersAsked;
 
     CommandResult run(const std::string& program, const Arguments& arguments, int timeoutMs) override
     {
@@ -48,6 +52,12 @@ struct FakeRunner : ProcessRunner {
         return running;
     }
     void stop(long long pid, const std::string& program) override { stopped.emplace_back(pid, program); }
+    std::vector<ProcessInfo> processesOf(const std::vector<std::string>& programs, unsigned user) override
+    {
+        EXPECT_NE(std::find(programs.begin(), programs.end(), "swaybg"), programs.end());
+        usersAsked.push_back(user);
+        return backgrounds;
+    }
 };
 
 std::string errorOf(DesktopBackend& backend, const std::string& path)
@@ -113,38 +123,92 @@ TEST(CommandResults, FailuresBecomeGermanReasons)
     }
 }
 
-TEST(SwayBackend, SetsEveryOutputAndForgetsAtLogout)
+const std::string kSocket = "/run/user/1000/sway-ipc.1000.77.sock";
+
+TEST(SwayBackend, SetsEveryOutputThroughTheFoundSocketAndForgetsAtLogout)
 {
     auto runner = std::make_shared<FakeRunner>();
-    SwayBackend backend(runner);
+    SwayBackend backend(runner, kSocket, 1000);
     backend.apply(kPath);
-    EXPECT_EQ(runner->runs, (std::vector<Call>{{"swaymsg", {"output", "*", "bg", kPath, "fill"}}}));
+    EXPECT_EQ(runner->runs,
+              (std::vector<Call>{{"swaymsg", {"-s", kSocket, "output", "*", "bg", "\"" + kPath + "\"", "fill"}}}));
+    EXPECT_EQ(runner->usersAsked, std::vector<unsigned>{1000});
     EXPECT_FALSE(backend.persists());
 }
 
-TEST(SwayBackend, RefusesPathsThatSwayWouldExpand)
+// What sway's parser and its shell-like expansion read back is checked with the
+// real sway in SwayTest.cpp; here the exact words.
+TEST(SwayBackend, QuotesEveryCharacterSwayWouldChange)
 {
     const struct {
         std::string path;
-        bool passes;
+        std::string word;
     } cases[] = {
-        {kPath, true},
-        {"/home/jürgen/.local/share/kelvanor/kelvanor-1.bmp", true},
-        {"/home/a b/kelvanor-1.bmp", false},
-        {"/home/$(reboot)/kelvanor-1.bmp", false},
-        {"/home/`id`/kelvanor-1.bmp", false},
-        {"/home/\"q\"/kelvanor-1.bmp", false},
-        {"/home/it's/kelvanor-1.bmp", false},
-        {"/home/*/kelvanor-1.bmp", false},
-        {"", false},
+        {"/home/jürgen/kelvanor-1.bmp", "\"/home/jürgen/kelvanor-1.bmp\""},
+        {"/home/Jürgen Müller/k.bmp", "\"/home/Jürgen\\ Müller/k.bmp\""},
+        {"/a  b", "\"/a\\ \\ b\""},
+        {"/it's \"q\"", "\"/it\\'s\\ \\\"q\\\"\""},
+        {"/$(reboot)`id`", "\"/\\$\\(reboot\\)\\`id\\`\""},
+        {"/back\\slash", "\"/back\\\\slash\""},
+        {"/~*?[x];{y},z", "\"/\\~\\*\\?\\[x\\]\\;\\{y\\},z\""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SwayBackend::quoted(c.path), c.word) << c.path;
+}
+
+TEST(SwayBackend, RefusesALineBreak)
+{
+    auto runner = std::make_shared<FakeRunner>();
+    SwayBackend backend(runner, kSocket, 1000);
+    EXPECT_EQ(errorOf(backend, "/a\nb.bmp"), "Der Pfad /a\nb.bmp enthält einen Zeilenumbruch, den sway nicht annimmt.");
+    EXPECT_TRUE(runner->runs.empty());
+}
+
+const std::string kCovered =
+    "Ein anderes Hintergrundprogramm verdeckt jedes neue Bild (Prozess 42: swaybg -i /home/anna/rot.png -m fill). "
+    "Kelvanor beendet es nicht ungefragt: Entfernen Sie seinen Start aus der Konfiguration der Arbeitsfläche "
+    "(bei sway „exec swaybg …“ oder „output * bg …“) und beenden Sie es.";
+
+TEST(SwayBackend, RefusesWhileABackgroundSwayDidNotStartCoversThePicture)
+{
+    const ProcessInfo swaysOwn{41, {"swaybg", "-o", "*", "-i", "/old.png", "-m", "fill"}, true};
+    const ProcessInfo usersOwn{42, {"swaybg", "-i", "/home/anna/rot.png", "-m", "fill"}, false};
+    const struct {
+        std::vector<ProcessInfo> backgrounds;
+        std::string error;
+    } cases[] = {
+        {{}, ""},
+        {{swaysOwn}, ""},
+        {{swaysOwn, usersOwn}, kCovered},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(SwayBackend::passesUnchanged(c.path), c.passes) << c.path;
         auto runner = std::make_shared<FakeRunner>();
-        SwayBackend backend(runner);
-        EXPECT_EQ(errorOf(backend, c.path).empty(), c.passes) << c.path;
-        EXPECT_EQ(runner->runs.size(), c.passes ? 1u : 0u) << c.path;
+        runner->backgrounds = c.backgrounds;
+        SwayBackend backend(runner, kSocket, 1000);
+        EXPECT_EQ(errorOf(backend, kPath), c.error);
+        EXPECT_EQ(runner->runs.size(), c.error.empty() ? 1u : 0u);
+        EXPECT_TRUE(runner->stopped.empty()) << "never ends a program it did not start";
     }
+}
+
+TEST(SwaybgBackend, RefusesWhileABackgroundItDidNotStartCoversThePicture)
+{
+    QTemporaryDir temp;
+    const std::filesystem::path pidFile = temp.path().toStdString() + "/swaybg.pid";
+    auto runner = std::make_shared<FakeRunner>();
+    SwaybgBackend backend(runner, pidFile, 1000);
+    backend.apply(kPath);
+    ASSERT_EQ(runner->detached.size(), 1u);
+    EXPECT_EQ(runner->usersAsked, std::vector<unsigned>{1000});
+
+    // Its own earlier swaybg is replaced; one sway started for "output bg" is not.
+    runner->backgrounds = {{100, {"swaybg", "-o", "*", "-i", kPath, "-m", "fill"}, false}};
+    backend.apply(kPath);
+    EXPECT_EQ(runner->detached.size(), 2u);
+    runner->backgrounds = {{101, {"swaybg", "-o", "*", "-i", kPath, "-m", "fill"}, false},
+                           {42, {"swaybg", "-i", "/home/anna/rot.png", "-m", "fill"}, true}};
+    EXPECT_EQ(errorOf(backend, kPath), kCovered);
+    EXPECT_EQ(runner->detached.size(), 2u);
 }
 
 TEST(SwaybgBackend, ReplacesTheSwaybgItStartedBefore)
@@ -153,14 +217,14 @@ TEST(SwaybgBackend, ReplacesTheSwaybgItStartedBefore)
     const std::filesystem::path pidFile = temp.path().toStdString() + "/swaybg.pid";
     auto runner = std::make_shared<FakeRunner>();
     {
-        SwaybgBackend backend(runner, pidFile);
+        SwaybgBackend backend(runner, pidFile, 1000);
         backend.apply(kPath);
         EXPECT_EQ(runner->detached, (std::vector<Call>{{"swaybg", {"-o", "*", "-i", kPath, "-m", "fill"}}}));
         EXPECT_TRUE(runner->stopped.empty());
         EXPECT_FALSE(backend.persists());
     }
     // A later run of the program finds the one of the earlier run.
-    SwaybgBackend backend(runner, pidFile);
+    SwaybgBackend backend(runner, pidFile, 1000);
     backend.apply(kPath);
     EXPECT_EQ(runner->stopped, (std::vector<std::pair<long long, std::string>>{{100, "swaybg"}}));
 
@@ -195,6 +259,41 @@ TEST(SystemProcessRunner, FindsAndStopsOnlyTheNamedProgram)
     EXPECT_FALSE(sleeper.waitForFinished(300)) << "a reused id of another program is left alone";
     runner.stop(sleeper.processId(), "sleep");
     EXPECT_TRUE(sleeper.waitForFinished(5000));
+}
+
+TEST(SystemProcessRunner, FindsTheUsersBackgroundProgramsAndWhoStartedThem)
+{
+    SystemProcessRunner runner;
+    const struct {
+        const char* argument;
+        bool handedSocket;
+    } cases[] = {{"31.6", false}, {"31.7", true}};
+    std::vector<std::unique_ptr<QProcess>> sleepers;
+    for (const auto& c : cases) {
+        auto sleeper = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove("WAYLAND_SOCKET");
+        if (c.handedSocket)
+            environment.insert("WAYLAND_SOCKET", "3");
+        sleeper->setProcessEnvironment(environment);
+        sleeper->start("sleep", {c.argument});
+        ASSERT_TRUE(sleeper->waitForStarted());
+        sleepers.push_back(std::move(sleeper));
+    }
+    const std::vector<ProcessInfo> found = runner.processesOf({"swaybg", "sleep"}, ::getuid());
+    for (std::size_t i = 0; i < sleepers.size(); ++i) {
+        const auto it = std::find_if(found.begin(), found.end(),
+                                     [&](const ProcessInfo& p) { return p.pid == sleepers[i]->processId(); });
+        ASSERT_NE(it, found.end()) << cases[i].argument;
+        EXPECT_EQ(it->arguments.back(), cases[i].argument);
+        EXPECT_EQ(it->startedByCompositor, cases[i].handedSocket) << cases[i].argument;
+    }
+    for (const ProcessInfo& other : runner.processesOf({"sleep"}, ::getuid() + 1))
+        EXPECT_NE(other.pid, sleepers.front()->processId()) << "another user's processes";
+    for (auto& sleeper : sleepers) {
+        sleeper->kill();
+        sleeper->waitForFinished();
+    }
 }
 
 } // namespace

@@ -15,6 +15,7 @@ struct FakeProbe : DesktopProbe {
     std::set<std::string> schemas{"org.gnome.desktop.background", "org.cinnamon.desktop.background",
                                   "org.mate.background"};
     bool desktopWindow = false;
+    std::string socket;
 
     bool busNameAvailable(const std::string& name) override { return busNames.count(name) > 0; }
     bool processRunning(const std::string& program, const std::string& argument) override
@@ -23,6 +24,7 @@ struct FakeProbe : DesktopProbe {
     }
     bool schemaInstalled(const std::string& schema) override { return schemas.count(schema) > 0; }
     bool desktopWindowExists() override { return desktopWindow; }
+    std::string swaySocket() override { return socket; }
 };
 
 struct Case {
@@ -86,6 +88,38 @@ TEST(DetectBackend, ChoosesTheRunningDesktop)
         const Environment environment = [&c](const char* name) {
             const auto it = c.environment.find(name);
             return it == c.environment.end() ? std::string() : it->second;
+        };
+        probe.socket = environment("SWAYSOCK");
+        EXPECT_EQ(detectBackend(environment, probe), c.expected) << c.what;
+    }
+}
+
+TEST(DetectBackend, SwayWithoutASocketThatAnswersIsServedBySwaybg)
+{
+    const struct {
+        const char* what;
+        const char* desktop;
+        const char* swaysock;
+        const char* forced;
+        const char* socketFound;
+        Backend expected;
+    } cases[] = {
+        {"socket given", "sway", "/run/user/1/sway-ipc.1.5.sock", "", "/run/user/1/sway-ipc.1.5.sock", Backend::Sway},
+        {"socket found without SWAYSOCK", "sway", "", "", "/run/user/1/sway-ipc.1.5.sock", Backend::Sway},
+        {"no socket at all", "sway", "", "", "", Backend::Swaybg},
+        {"a stale SWAYSOCK alone", "", "/run/user/1/sway-ipc.1.4.sock", "", "", Backend::Swaybg},
+        {"forced stays forced", "", "", "sway", "", Backend::Sway},
+    };
+    for (const auto& c : cases) {
+        FakeProbe probe;
+        probe.socket = c.socketFound;
+        const std::map<std::string, std::string> variables{{"XDG_CURRENT_DESKTOP", c.desktop},
+                                                           {"SWAYSOCK", c.swaysock},
+                                                           {"KELVANOR_WALLPAPER_BACKEND", c.forced},
+                                                           {"WAYLAND_DISPLAY", "wayland-1"}};
+        const Environment environment = [&variables](const char* name) {
+            const auto it = variables.find(name);
+            return it == variables.end() ? std::string() : it->second;
         };
         EXPECT_EQ(detectBackend(environment, probe), c.expected) << c.what;
     }
