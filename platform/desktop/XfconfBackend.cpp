@@ -26,9 +26,8 @@ QDBusMessage xfconfCall(const QString& method)
     throwDBusError(reply, "Xfconf", "org.xfce.Xfconf");
 }
 
-// Every last-image property, whatever the version names its screens,
-// monitors and workspaces.
-QStringList pictureProperties()
+// Every property under /backdrop; empty when there is none yet.
+QVariantMap backdropProperties()
 {
     QDBusMessage call = xfconfCall(QStringLiteral("GetAllProperties"));
     call << kChannel << QStringLiteral("/backdrop");
@@ -41,16 +40,35 @@ QStringList pictureProperties()
     QVariantMap properties;
     if (!reply.arguments().isEmpty())
         reply.arguments().constFirst().value<QDBusArgument>() >> properties;
+    return properties;
+}
 
+// Every last-image property, whatever the version names its screens,
+// monitors and workspaces.
+QStringList pictureProperties(const QVariantMap& backdrop)
+{
     static const QRegularExpression pattern(
         QStringLiteral("^/backdrop/screen[^/]*/monitor[^/]*/workspace[^/]*/last-image$"));
     QStringList names;
-    for (auto it = properties.cbegin(); it != properties.cend(); ++it) {
+    for (auto it = backdrop.cbegin(); it != backdrop.cend(); ++it) {
         if (pattern.match(it.key()).hasMatch())
             names << it.key();
     }
     return names;
 }
+
+void setProperty(const QString& property, const QVariant& value)
+{
+    QDBusMessage call = xfconfCall(QStringLiteral("SetProperty"));
+    call << kChannel << property << QVariant::fromValue(QDBusVariant(value));
+    const QDBusMessage reply = callOnSessionBus(call);
+    if (reply.type() == QDBusMessage::ErrorMessage)
+        fail(reply);
+}
+
+// xfdesktop's image styles: "None" shows only the colour, "Stretched" the whole picture.
+constexpr int kStyleNone = 0;
+constexpr int kStyleStretched = 3;
 
 } // namespace
 
@@ -61,7 +79,8 @@ XfconfBackend::XfconfBackend(MonitorNames monitorNames)
 
 void XfconfBackend::apply(const std::string& path)
 {
-    QStringList properties = pictureProperties();
+    const QVariantMap backdrop = backdropProperties();
+    QStringList properties = pictureProperties(backdrop);
     if (properties.isEmpty()) {
         for (const std::string& monitor : monitorNames_())
             properties << QStringLiteral("/backdrop/screen0/monitor%1/workspace0/last-image")
@@ -69,11 +88,12 @@ void XfconfBackend::apply(const std::string& path)
     }
     const QString file = QFile::decodeName(QByteArray::fromStdString(path));
     for (const QString& property : properties) {
-        QDBusMessage call = xfconfCall(QStringLiteral("SetProperty"));
-        call << kChannel << property << QVariant::fromValue(QDBusVariant(file));
-        const QDBusMessage reply = callOnSessionBus(call);
-        if (reply.type() == QDBusMessage::ErrorMessage)
-            fail(reply);
+        setProperty(property, file);
+        // The user's style stays, except "None", which would show no picture at all.
+        QString style = property;
+        style.replace(QLatin1String("/last-image"), QLatin1String("/image-style"));
+        if (const auto it = backdrop.constFind(style); it != backdrop.cend() && it->toInt() == kStyleNone)
+            setProperty(style, kStyleStretched);
     }
 }
 

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 
 namespace kelvanor {
 namespace {
@@ -151,6 +152,31 @@ TEST_F(XfconfTest, SetsEveryLastImageThatExistsAndNothingElse)
         {"/backdrop/screen0/monitorVirtual-1/workspace0/image-style", 5},
     };
     EXPECT_EQ(backdrop(), expected);
+}
+
+TEST_F(XfconfTest, AStyleThatShowsNoPictureBecomesStretched)
+{
+    const QString monitor = "/backdrop/screen0/monitorVirtual-1/workspace";
+    const struct {
+        QVariant style;
+        QVariant expected;
+    } cases[] = {
+        {0, 3},  // "None": only the colour would show
+        {1, 1},  // centred
+        {5, 5},  // zoomed
+        {QVariant(), QVariant()},  // xfdesktop's default shows the picture
+    };
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        set(monitor + QString::number(i) + "/last-image", "/alt/a.jpg");
+        if (cases[i].style.isValid())
+            set(monitor + QString::number(i) + "/image-style", cases[i].style);
+    }
+    const InstallOutcome outcome =
+        makeInstaller(std::make_unique<XfconfBackend>(monitors())).install(wallpaper.string());
+    ASSERT_TRUE(outcome.installed) << outcome.problem;
+    const QVariantMap properties = backdrop();
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        EXPECT_EQ(properties.value(monitor + QString::number(i) + "/image-style"), cases[i].expected) << i;
 }
 
 TEST_F(XfconfTest, CreatesOnePerScreenWhenNoneExists)
