@@ -5,9 +5,12 @@
 #include <QByteArray>
 #include <QFile>
 #include <QSaveFile>
+#include <QSettings>
 
+#include <algorithm>
 #include <functional>
 #include <string_view>
+#include <unistd.h>
 
 namespace kelvanor {
 namespace {
@@ -23,10 +26,39 @@ QString qtPath(const std::filesystem::path& path)
 
 } // namespace
 
-PcmanfmBackend::PcmanfmBackend(std::shared_ptr<ProcessRunner> runner, Flavour flavour)
+PcmanfmBackend::PcmanfmBackend(std::shared_ptr<ProcessRunner> runner, Flavour flavour,
+                               std::filesystem::path configHome)
     : runner_(std::move(runner))
     , flavour_(flavour)
+    , configHome_(std::move(configHome))
 {
+}
+
+std::filesystem::path PcmanfmBackend::lxqtSettingsFile() const
+{
+    // The profile of the running desktop instance (LXQt starts it with --profile=lxqt).
+    std::string profile = "default";
+    for (const ProcessInfo& process : runner_->processesOf({"pcmanfm-qt"}, ::getuid())) {
+        const std::vector<std::string>& words = process.arguments;
+        if (std::find(words.begin(), words.end(), "--desktop") == words.end())
+            continue;
+        for (std::size_t i = 1; i < words.size(); ++i) {
+            if (words[i].starts_with("--profile="))
+                profile = words[i].substr(10);
+            else if ((words[i] == "--profile" || words[i] == "-p") && i + 1 < words.size())
+                profile = words[i + 1];
+        }
+    }
+    return configHome_ / "pcmanfm-qt" / profile / "settings.conf";
+}
+
+bool PcmanfmBackend::persists() const
+{
+    if (flavour_ == Flavour::Lxde)
+        return true;
+    const QSettings settings(qtPath(lxqtSettingsFile()), QSettings::IniFormat);
+    const QString mode = settings.value(QStringLiteral("Desktop/WallpaperMode")).toString();
+    return mode != QLatin1String("color") && mode != QLatin1String("none");
 }
 
 std::string PcmanfmBackend::name() const

@@ -16,16 +16,23 @@ namespace kelvanor {
 class PcmanfmBackend : public DesktopBackend {
 public:
     enum class Flavour { Lxde, Lxqt };
-    PcmanfmBackend(std::shared_ptr<ProcessRunner> runner, Flavour flavour);
+    // configHome: the user's configuration folder, where pcmanfm-qt keeps its settings.
+    PcmanfmBackend(std::shared_ptr<ProcessRunner> runner, Flavour flavour, std::filesystem::path configHome = {});
     std::string name() const override;
+    // pcmanfm-qt does not save the mode given on its command line: in its
+    // "colour only" mode the picture is gone after the next logon.
+    bool persists() const override;
     void apply(const std::string& path) override;
 
     std::string program() const;
     std::vector<std::string> arguments(const std::string& path) const;
 
 private:
+    std::filesystem::path lxqtSettingsFile() const;
+
     std::shared_ptr<ProcessRunner> runner_;
     Flavour flavour_;
+    std::filesystem::path configHome_;
 };
 
 // wlroots compositors stack a newer background under an older one: a

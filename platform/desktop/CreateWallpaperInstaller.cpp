@@ -9,6 +9,7 @@
 #else
 #include "CommandBackends.h"
 #include "DataFolder.h"
+#include "FilePlaces.h"
 #include "DesktopDetection.h"
 #include "GSettingsBackend.h"
 #include "PlasmaBackend.h"
@@ -109,7 +110,7 @@ std::unique_ptr<DesktopBackend> makeBackend(Backend kind, const std::shared_ptr<
     case Backend::Lxde:
         return std::make_unique<PcmanfmBackend>(runner, PcmanfmBackend::Flavour::Lxde);
     case Backend::Lxqt:
-        return std::make_unique<PcmanfmBackend>(runner, PcmanfmBackend::Flavour::Lxqt);
+        return std::make_unique<PcmanfmBackend>(runner, PcmanfmBackend::Flavour::Lxqt, userConfigHome());
     case Backend::Sway:
         return std::make_unique<SwayBackend>(runner, probe.swaySocket(), compositorUser(probe.swaySocket()));
     case Backend::Swaybg:

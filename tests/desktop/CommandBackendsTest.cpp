@@ -32,7 +32,7 @@ struct FakeRunner : ProcessRunner {
     CommandResult result{true, false, 0, ""};
     long long nextPid = 100;
     bool canStart = true;
-    std::vector<ProcessInfo> backgrounds;
+    std::vector<ProcessInfo> processes;
     std::vector<unsigned> usersAsked;
 
     CommandResult run(const std::string& program, const Arguments& arguments, int timeoutMs) override
@@ -52,11 +52,16 @@ struct FakeRunner : ProcessRunner {
         return running;
     }
     void stop(long long pid, const std::string& program) override { stopped.emplace_back(pid, program); }
+    // Those of the processes whose first word names one of the programs.
     std::vector<ProcessInfo> processesOf(const std::vector<std::string>& programs, unsigned user) override
     {
-        EXPECT_NE(std::find(programs.begin(), programs.end(), "swaybg"), programs.end());
         usersAsked.push_back(user);
-        return backgrounds;
+        std::vector<ProcessInfo> found;
+        for (const ProcessInfo& process : processes) {
+            if (std::find(programs.begin(), programs.end(), process.arguments.front()) != programs.end())
+                found.push_back(process);
+        }
+        return found;
     }
 };
 
@@ -99,6 +104,38 @@ TEST(PcmanfmBackend, WithoutItsDesktopInstanceNothingRuns)
     PcmanfmBackend backend(runner, PcmanfmBackend::Flavour::Lxqt);
     EXPECT_EQ(errorOf(backend, kPath), "pcmanfm-qt läuft nicht als Arbeitsfläche (--desktop).");
     EXPECT_TRUE(runner->runs.empty());
+}
+
+TEST(PcmanfmBackend, LxqtInColourOnlyModeForgetsThePictureAtLogout)
+{
+    const struct {
+        const char* what;
+        Arguments desktop;
+        const char* profile;
+        const char* settings;
+        bool persists;
+    } cases[] = {
+        {"colour only, LXQt's profile", {"pcmanfm-qt", "--desktop", "--profile=lxqt"}, "lxqt",
+         "[Desktop]\nWallpaperMode=color\n", false},
+        {"stretched", {"pcmanfm-qt", "--profile", "lxqt", "--desktop"}, "lxqt",
+         "[Desktop]\nBgColor=#000000\nWallpaperMode=stretch\n", true},
+        {"the default profile, an older name of colour only", {"pcmanfm-qt", "--desktop"}, "default",
+         "[Desktop]\nWallpaperMode=none\n", false},
+        {"another instance's profile does not count", {"pcmanfm-qt", "--desktop"}, "other",
+         "[Desktop]\nWallpaperMode=color\n", true},
+        {"no settings yet", {"pcmanfm-qt", "--desktop", "-p", "lxqt"}, "", "", true},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir config;
+        const std::filesystem::path home = config.path().toStdString();
+        if (*c.profile) {
+            std::filesystem::create_directories(home / "pcmanfm-qt" / c.profile);
+            std::ofstream(home / "pcmanfm-qt" / c.profile / "settings.conf") << c.settings;
+        }
+        auto runner = std::make_shared<FakeRunner>();
+        runner->processes = {{5, {"pcmanfm-qt", "--profile=other"}, false}, {6, c.desktop, false}};
+        EXPECT_EQ(PcmanfmBackend(runner, PcmanfmBackend::Flavour::Lxqt, home).persists(), c.persists) << c.what;
+    }
 }
 
 TEST(CommandResults, FailuresBecomeGermanReasons)
@@ -183,7 +220,7 @@ TEST(SwayBackend, RefusesWhileABackgroundSwayDidNotStartCoversThePicture)
     };
     for (const auto& c : cases) {
         auto runner = std::make_shared<FakeRunner>();
-        runner->backgrounds = c.backgrounds;
+        runner->processes = c.backgrounds;
         SwayBackend backend(runner, kSocket, 1000);
         EXPECT_EQ(errorOf(backend, kPath), c.error);
         EXPECT_EQ(runner->runs.size(), c.error.empty() ? 1u : 0u);
@@ -202,10 +239,10 @@ TEST(SwaybgBackend, RefusesWhileABackgroundItDidNotStartCoversThePicture)
     EXPECT_EQ(runner->usersAsked, std::vector<unsigned>{1000});
 
     // Its own earlier swaybg is replaced; one sway started for "output bg" is not.
-    runner->backgrounds = {{100, {"swaybg", "-o", "*", "-i", kPath, "-m", "fill"}, false}};
+    runner->processes = {{100, {"swaybg", "-o", "*", "-i", kPath, "-m", "fill"}, false}};
     backend.apply(kPath);
     EXPECT_EQ(runner->detached.size(), 2u);
-    runner->backgrounds = {{101, {"swaybg", "-o", "*", "-i", kPath, "-m", "fill"}, false},
+    runner->processes = {{101, {"swaybg", "-o", "*", "-i", kPath, "-m", "fill"}, false},
                            {42, {"swaybg", "-i", "/home/anna/rot.png", "-m", "fill"}, true}};
     EXPECT_EQ(errorOf(backend, kPath), kCovered);
     EXPECT_EQ(runner->detached.size(), 2u);
