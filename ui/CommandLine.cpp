@@ -2,6 +2,7 @@
 
 #include "Autostart.h"
 #include "DataFolder.h"
+#include "DesktopWallpaperInstaller.h"
 #include "FilePlaces.h"
 #include "SystemInfo.h"
 
@@ -45,9 +46,11 @@ QString filesText()
                           "  Hilfeseite          %3\n"
                           "  Hintergrundbild     kelvanor.bmp im Bildverzeichnis; Kopien für den Desktop\n"
                           "                      in %4/\n"
-                          "  Sitzungsstart       %5 (--autostart on)\n")
+                          "  Sitzungsstart       %5 (--autostart on)\n"
+                          "  Arbeitsfläche       %6\n")
         .arg(local(places.appPath), local(currentUserName()), local(places.helpPage),
-             local(programDataFolder().native()), local(autostartEntryPath(userConfigHome())));
+             local(programDataFolder().native()), local(autostartEntryPath(userConfigHome())),
+             QString::fromStdString(createWallpaperInstaller()->description()));
 }
 
 QString helpText(const QString& program)

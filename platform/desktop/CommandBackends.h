@@ -19,6 +19,7 @@ public:
     // configHome: the user's configuration folder, where pcmanfm-qt keeps its settings.
     PcmanfmBackend(std::shared_ptr<ProcessRunner> runner, Flavour flavour, std::filesystem::path configHome = {});
     std::string name() const override;
+    std::string method() const override { return program() + " --set-wallpaper"; }
     // pcmanfm-qt does not save the mode given on its command line: in its
     // "colour only" mode the picture is gone after the next logon.
     bool persists() const override;
@@ -44,6 +45,7 @@ public:
     // socket: sway's command socket; user: whose background programs count.
     SwayBackend(std::shared_ptr<ProcessRunner> runner, std::string socket, unsigned user);
     std::string name() const override { return "sway"; }
+    std::string method() const override { return "swaymsg output * bg über " + socket_; }
     bool persists() const override { return false; }
     void apply(const std::string& path) override;
 
@@ -65,6 +67,7 @@ class SwaybgBackend : public DesktopBackend {
 public:
     SwaybgBackend(std::shared_ptr<ProcessRunner> runner, std::filesystem::path pidFile, unsigned user);
     std::string name() const override { return "Wayland (swaybg)"; }
+    std::string method() const override { return "ein eigenes swaybg"; }
     bool persists() const override { return false; }
     void apply(const std::string& path) override;
 

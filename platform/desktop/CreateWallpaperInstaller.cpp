@@ -85,7 +85,9 @@ std::string waylandSocket()
 class UnsupportedBackend : public DesktopBackend {
 public:
     std::string name() const override { return "unbekannt"; }
-    bool persists() const override { return false; }
+    std::string method() const override { return "keiner, das Bild wird nicht gesetzt"; }
+    // Nothing to show again at the next start.
+    bool persists() const override { return true; }
     void apply(const std::string&) override
     {
         throw Error("Keine unterstützte Arbeitsfläche gefunden (XDG_CURRENT_DESKTOP: \"" +

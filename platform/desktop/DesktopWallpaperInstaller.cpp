@@ -26,6 +26,14 @@ InstallOutcome DesktopWallpaperInstaller::outcome() const
     return result;
 }
 
+std::string DesktopWallpaperInstaller::description() const
+{
+    std::string text = backend_->name() + ": " + backend_->method();
+    if (!backend_->persists())
+        text += "; gilt nur bis zum Abmelden, Kelvanor setzt es beim Start erneut";
+    return text;
+}
+
 InstallOutcome DesktopWallpaperInstaller::install(const std::string& bmpPath)
 {
     InstallOutcome result = outcome();

@@ -19,6 +19,9 @@ public:
 
     InstallOutcome install(const std::string& bmpPath) override;
 
+    // Which desktop is served and how, e.g. "XFCE: Xfconf, Kanal xfce4-desktop".
+    std::string description() const;
+
     // Called once at start: a desktop that forgets the wallpaper at the end of
     // the session (bare X11, sway) is shown the last installed picture again.
     // installed=false with no problem when there is nothing to do.

@@ -23,6 +23,7 @@ class GSettingsBackend : public DesktopBackend {
 public:
     explicit GSettingsBackend(GSettingsTarget target);
     std::string name() const override { return target_.desktop; }
+    std::string method() const override { return "GSettings " + target_.schema; }
     void apply(const std::string& path) override;
 
 private:

@@ -17,6 +17,7 @@ std::string plasmaWallpaperScript(const std::string& path);
 class PlasmaBackend : public DesktopBackend {
 public:
     std::string name() const override { return "KDE Plasma"; }
+    std::string method() const override { return "Skript über D-Bus an org.kde.plasmashell"; }
     void apply(const std::string& path) override;
 };
 

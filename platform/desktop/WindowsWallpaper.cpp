@@ -10,6 +10,7 @@ namespace {
 class WindowsBackend : public DesktopBackend {
 public:
     std::string name() const override { return "Windows"; }
+    std::string method() const override { return "SystemParametersInfoA (SPI_SETDESKWALLPAPER)"; }
     void apply(const std::string& path) override
     {
         // Shown at once, kept in the user's profile, and announced to all windows.

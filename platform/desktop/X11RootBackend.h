@@ -14,6 +14,7 @@ public:
     // An empty display name means DISPLAY.
     explicit X11RootBackend(std::string displayName = {});
     std::string name() const override { return "X11"; }
+    std::string method() const override { return "Hintergrund des Wurzelfensters (_XROOTPMAP_ID)"; }
     bool persists() const override { return false; }
     void apply(const std::string& path) override;
 

@@ -15,6 +15,7 @@ public:
     // monitorNames names the outputs for a channel that has no picture yet.
     explicit XfconfBackend(MonitorNames monitorNames);
     std::string name() const override { return "XFCE"; }
+    std::string method() const override { return "Xfconf, Kanal xfce4-desktop"; }
     void apply(const std::string& path) override;
 
 private:

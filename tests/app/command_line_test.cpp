@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include <QByteArray>
+
 #include <gtest/gtest.h>
 
 namespace kelvanor {
@@ -92,6 +94,25 @@ TEST(CommandLine, HelpNamesEveryOptionAndFileInGerman)
                              "Einstellungsfenster", "Dateien:", "Kelvanor.ini", "Hilfe.html", "kelvanor.bmp",
                              "/autostart/kelvanor.desktop"})
         EXPECT_TRUE(help.contains(QString::fromUtf8(text))) << text;
+}
+
+TEST(CommandLine, HelpNamesTheDesktopAndHowThePictureGetsThere)
+{
+    const struct {
+        const char* backend;
+        const char* line;
+    } cases[] = {
+        {"x11", "Arbeitsfläche       X11: Hintergrund des Wurzelfensters (_XROOTPMAP_ID); gilt nur bis zum "
+                "Abmelden, Kelvanor setzt es beim Start erneut\n"},
+        {"none", "Arbeitsfläche       unbekannt: keiner, das Bild wird nicht gesetzt\n"},
+    };
+    const QByteArray before = qgetenv("KELVANOR_WALLPAPER_BACKEND");
+    for (const auto& c : cases) {
+        qputenv("KELVANOR_WALLPAPER_BACKEND", c.backend);
+        const QString help = *parseCommandLine(arguments({"--help"})).output;
+        EXPECT_TRUE(help.contains(QString::fromUtf8(c.line))) << help.toStdString();
+    }
+    qputenv("KELVANOR_WALLPAPER_BACKEND", before);
 }
 
 TEST(CommandLine, CommandNamesTravelBothWays)

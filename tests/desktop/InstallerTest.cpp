@@ -187,6 +187,7 @@ struct FakeBackend : DesktopBackend {
     std::vector<std::string>* shown = nullptr;
 
     std::string name() const override { return "Test"; }
+    std::string method() const override { return "Probe"; }
     bool persists() const override { return keeps; }
     void apply(const std::string& path) override
     {
@@ -257,6 +258,13 @@ TEST_F(InstallerTest, ARuntimeOnlyDesktopIsToldAgainAtTheNextStart)
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[1], shown[0]);
     EXPECT_EQ(readFile(shown[1]), "first");
+}
+
+TEST_F(InstallerTest, DescribesTheDesktopAndHowLongThePictureStays)
+{
+    EXPECT_EQ(makeInstaller(true).description(), "Test: Probe");
+    EXPECT_EQ(makeInstaller(false).description(),
+              "Test: Probe; gilt nur bis zum Abmelden, Kelvanor setzt es beim Start erneut");
 }
 
 TEST_F(InstallerTest, NothingToRestoreBeforeTheFirstChange)
