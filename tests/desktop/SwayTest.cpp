@@ -80,6 +80,7 @@ protected:
             environment.remove(name);
         environment.insert("WLR_BACKENDS", "headless");
         environment.insert("WLR_LIBINPUT_NO_DEVICES", "1");
+        environment.insert("WLR_RENDERER", "pixman");
         environment.insert("HOME", QString::fromStdString(root.string()));
         sway.setProcessEnvironment(environment);
         sway.setWorkingDirectory(QString::fromStdString(root.string()));
