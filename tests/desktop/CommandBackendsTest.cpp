@@ -228,11 +228,16 @@ TEST(SwayBackend, RefusesWhileABackgroundSwayDidNotStartCoversThePicture)
     }
 }
 
-TEST(SwaybgBackend, RefusesWhileABackgroundItDidNotStartCoversThePicture)
-{
+// The file in which the backend keeps the id of the swaybg it started.
+class SwaybgTest : public testing::Test {
+protected:
     QTemporaryDir temp;
     const std::filesystem::path pidFile = temp.path().toStdString() + "/swaybg.pid";
-    auto runner = std::make_shared<FakeRunner>();
+    std::shared_ptr<FakeRunner> runner = std::make_shared<FakeRunner>();
+};
+
+TEST_F(SwaybgTest, RefusesWhileABackgroundItDidNotStartCoversThePicture)
+{
     SwaybgBackend backend(runner, pidFile, 1000);
     backend.apply(kPath);
     ASSERT_EQ(runner->detached.size(), 1u);
@@ -243,16 +248,13 @@ TEST(SwaybgBackend, RefusesWhileABackgroundItDidNotStartCoversThePicture)
     backend.apply(kPath);
     EXPECT_EQ(runner->detached.size(), 2u);
     runner->processes = {{101, {"swaybg", "-o", "*", "-i", kPath, "-m", "fill"}, false},
-                           {42, {"swaybg", "-i", "/home/anna/rot.png", "-m", "fill"}, true}};
+                         {42, {"swaybg", "-i", "/home/anna/rot.png", "-m", "fill"}, true}};
     EXPECT_EQ(errorOf(backend, kPath), kCovered);
     EXPECT_EQ(runner->detached.size(), 2u);
 }
 
-TEST(SwaybgBackend, ReplacesTheSwaybgItStartedBefore)
+TEST_F(SwaybgTest, ReplacesTheSwaybgItStartedBefore)
 {
-    QTemporaryDir temp;
-    const std::filesystem::path pidFile = temp.path().toStdString() + "/swaybg.pid";
-    auto runner = std::make_shared<FakeRunner>();
     {
         SwaybgBackend backend(runner, pidFile, 1000);
         backend.apply(kPath);
