@@ -107,7 +107,7 @@ void requireNothingCovers(ProcessRunner& runner, unsigned user, const std::funct
             continue;
         throw Error("Ein anderes Hintergrundprogramm verdeckt jedes neue Bild (Prozess " +
                     std::to_string(process.pid) + ": " + commandLine(process.arguments) +
-                    "). Kelvanor beendet es nicht ungefragt: Entfernen Sie seinen Start aus der Konfiguration "
+                    "). Kelvanor beendet keine fremden Programme: Entfernen Sie seinen Start aus der Konfiguration "
                     "der Arbeitsfläche (bei sway „exec swaybg …“ oder „output * bg …“) und beenden Sie es.");
     }
 }

@@ -203,7 +203,7 @@ TEST(SwayBackend, RefusesALineBreak)
 
 const std::string kCovered =
     "Ein anderes Hintergrundprogramm verdeckt jedes neue Bild (Prozess 42: swaybg -i /home/anna/rot.png -m fill). "
-    "Kelvanor beendet es nicht ungefragt: Entfernen Sie seinen Start aus der Konfiguration der Arbeitsfläche "
+    "Kelvanor beendet keine fremden Programme: Entfernen Sie seinen Start aus der Konfiguration der Arbeitsfläche "
     "(bei sway „exec swaybg …“ oder „output * bg …“) und beenden Sie es.";
 
 TEST(SwayBackend, RefusesWhileABackgroundSwayDidNotStartCoversThePicture)
