@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QSettings>
+#include <QStringList>
 
 #include <algorithm>
 #include <functional>
@@ -56,9 +57,12 @@ bool PcmanfmBackend::persists() const
 {
     if (flavour_ == Flavour::Lxde)
         return true;
-    const QSettings settings(qtPath(lxqtSettingsFile()), QSettings::IniFormat);
-    const QString mode = settings.value(QStringLiteral("Desktop/WallpaperMode")).toString();
-    return mode != QLatin1String("color") && mode != QLatin1String("none");
+    const QString file = qtPath(lxqtSettingsFile());
+    if (!QFile::exists(file))
+        return true;  // the system's defaults show a picture
+    // pcmanfm-qt reads any other word, a missing one too, as "colour only".
+    static const QStringList pictureModes{"stretch", "fit", "center", "tile", "zoom"};
+    return pictureModes.contains(QSettings(file, QSettings::IniFormat).value("Desktop/WallpaperMode").toString());
 }
 
 std::string PcmanfmBackend::name() const

@@ -123,6 +123,9 @@ TEST(PcmanfmBackend, LxqtInColourOnlyModeForgetsThePictureAtLogout)
          "[Desktop]\nWallpaperMode=none\n", false},
         {"another instance's profile does not count", {"pcmanfm-qt", "--desktop"}, "other",
          "[Desktop]\nWallpaperMode=color\n", true},
+        {"no mode: colour only", {"pcmanfm-qt", "--desktop", "-p", "lxqt"}, "lxqt", "[Desktop]\nBgColor=#000000\n",
+         false},
+        {"zoomed", {"pcmanfm-qt", "--desktop"}, "default", "[Desktop]\nWallpaperMode=zoom\n", true},
         {"no settings yet", {"pcmanfm-qt", "--desktop", "-p", "lxqt"}, "", "", true},
     };
     for (const auto& c : cases) {
