@@ -9,8 +9,8 @@
 #else
 #include "CommandBackends.h"
 #include "DataFolder.h"
-#include "FilePlaces.h"
 #include "DesktopDetection.h"
+#include "FilePlaces.h"
 #include "GSettingsBackend.h"
 #include "PlasmaBackend.h"
 #include "SwaySocket.h"
@@ -20,6 +20,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 
+#include <optional>
 #include <unistd.h>
 #endif
 
