@@ -5,8 +5,15 @@
 #include "Error.h"
 #include "TestProcesses.h"
 
+#include "ProfileFile.h"
+
 #include <QDir>
+#include <algorithm>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
+#include <unistd.h>
+#include <vector>
 
 namespace kelvanor::test {
 namespace {
@@ -116,6 +123,12 @@ TEST_F(Log, ChangeOfTheLogsPathRenamesTheLog)
         EXPECT_EQ(readFile(now), "14.12.2024\t08:00:00\t14.12.2024\t09:00:00\t01:00:00\r\n");
         std::filesystem::remove(now);
     }
+    // One hidden lock for the folder, none left behind per extension ever used.
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(appPath()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".kelvanor.lock", "Kelvanor.ini"}));
 }
 
 TEST_F(Log, SwitchOnAndRenameInOneOk)
@@ -184,6 +197,90 @@ std::size_t occurrences(const std::string& text, const std::string& part)
     for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
         ++count;
     return count;
+}
+
+TEST_F(Log, ACoUsersLinkIsNotWrittenThrough)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can make another user's link";
+    // A folder the whole group writes; another member planted the log as a link to her file.
+    constexpr uid_t her = 4711, him = 4712;
+    constexpr gid_t shared = 4700;
+    const std::string hers = root_ + "/home/.bashrc";
+    ::chmod(root_.c_str(), 0755);
+    writeFile(hers, "mine");
+    giveTree(root_ + "/home", her);
+    giveTree(appPath(), her);
+    ::chown(appPath().c_str(), 0, shared);
+    ::chmod(appPath().c_str(), 02775);
+    std::filesystem::create_symlink(hers, logPath());
+    ::lchown(logPath().c_str(), him, shared);
+    engine->FAppPath = appPath();
+    engine->FUserName = "benutzer";
+    engine->FEndung = "xls";
+    at(8, 0, 0);
+    EXPECT_TRUE(asUser(her, {her, shared}, [&] {
+        try {
+            engine->WriteLog(false);
+        } catch (const Error& e) {
+            return std::string(e.what()) == "Datei " + logPath() + " kann nicht erstellt werden";
+        }
+        return false;
+    }));
+    EXPECT_EQ(readFile(hers), "mine");
+    EXPECT_TRUE(std::filesystem::is_symlink(logPath()));
+}
+
+TEST_F(Log, ALockAnotherHoldsFailsTheEntryWithoutHangingAndTheNextOneIsWritten)
+{
+    at(8, 0, 0);
+    startLogging();
+    const std::string lockPath = appPath() + ".kelvanor.lock";
+    auto holder = std::make_unique<HoldingProcess>([&] {
+        const int fd = ::open(lockPath.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+        ::flock(fd, LOCK_EX);
+    });
+    at(9, 0, 0);
+    try {
+        engine->WriteLog(true);
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()), "Datei " + logPath() + " kann nicht erstellt werden");
+    }
+    EXPECT_TRUE(holder->running());
+    EXPECT_EQ(readFile(logPath()), "14.12.2024\t08:00:00");
+
+    // Once the lock is free, the end entry gets in.
+    holder.reset();
+    engine->WriteLog(true);
+    EXPECT_EQ(readFile(logPath()), "14.12.2024\t08:00:00\t14.12.2024\t09:00:00\t01:00:00\r\n");
+}
+
+TEST_F(Log, TheLogAndTheSettingsOfOneFolderAreWrittenAtOnceWithoutLoss)
+{
+    constexpr int rounds = 200;
+    const QString base = QDir("/dev/shm").exists() ? "/dev/shm" : QDir::tempPath();
+    const QTemporaryDir shared(base + "/kelvanor-log-XXXXXX");
+    ASSERT_TRUE(shared.isValid());
+    engine->FAppPath = shared.path().toStdString() + "/";
+    engine->FUserName = "benutzer";
+    engine->FEndung = "xls";
+    const std::string ini = engine->FAppPath + "Kelvanor.ini";
+    at(8, 0, 0);
+    ASSERT_TRUE(runTogether(
+        [&] {
+            for (int round = 0; round < rounds; ++round) {
+                engine->WriteLog(false);
+                engine->WriteLog(true);
+            }
+        },
+        [&] {
+            for (int round = 0; round < rounds; ++round)
+                ProfileFile(ini).writeInteger("benutzer", "Position", round);
+        }));
+    EXPECT_EQ(occurrences(readFile(engine->logPath()), "14.12.2024\t08:00:00\t14.12.2024\t08:00:00\t00:00:00\r\n"),
+              std::size_t(rounds));
+    EXPECT_EQ(readFile(ini), "[benutzer]\r\nPosition=" + std::to_string(rounds - 1) + "\r\n");
 }
 
 TEST_F(Log, TwoProgramsOfTheSameUserLoseNoEntry)

@@ -2,18 +2,22 @@
 #include "ProfileFile.h"
 #include "TestFiles.h"
 #include "TestProcesses.h"
+#include "WholeFile.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <grp.h>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -379,7 +383,7 @@ TEST_F(ProfileFileTest, ARefusedWriteThrowsAndLeavesTheFileAsItWas)
 
     // Only the temporary file and the lock may have been made, and no temporary file stays.
     for (const auto& entry : std::filesystem::directory_iterator(dir_.path().toStdString()))
-        EXPECT_TRUE(entry.path().filename() == "Kelvanor.ini" || entry.path().filename() == "Kelvanor.ini.lock")
+        EXPECT_TRUE(entry.path().filename() == "Kelvanor.ini" || entry.path().filename() == ".kelvanor.lock")
             << entry.path();
 }
 
@@ -482,7 +486,7 @@ TEST_F(ProfileFileTest, ASharedFileStaysTheOwnersWithItsGroupAndMode)
         EXPECT_EQ(status.st_gid, sharedGroup);
         EXPECT_EQ(status.st_mode & 07777, 0660u);
         for (const auto& entry : std::filesystem::directory_iterator(folder))
-            EXPECT_TRUE(entry.path().filename() == "Kelvanor.ini" || entry.path().filename() == "Kelvanor.ini.lock")
+            EXPECT_TRUE(entry.path().filename() == "Kelvanor.ini" || entry.path().filename() == ".kelvanor.lock")
                 << entry.path();
     }
 }
@@ -504,6 +508,30 @@ TEST_F(ProfileFileTest, AWriteIntoAnotherUsersFileThatFailsLeavesItAsItWas)
         return errorOfWrite(iniPath(), "bernd", std::string(100, 'v')) == "nach " + iniPath() + " kann nicht geschrieben werden";
     }));
     EXPECT_EQ(readFile(iniPath()), before);
+}
+
+TEST_F(ProfileFileTest, ALockAnotherHoldsFailsTheWritesButNotTheReads)
+{
+    const std::string before = "[u]\r\nk=1\r\n";
+    writeFile(iniPath(), before);
+    const std::string lockPath = folderLockPath(iniPath());
+    auto holder = std::make_unique<test::HoldingProcess>([&] {
+        const int fd = ::open(lockPath.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+        ::flock(fd, LOCK_EX);
+    });
+    // As a start and a change do it: nine reads, two writes. Only the first waits.
+    const auto start = std::chrono::steady_clock::now();
+    for (int read = 0; read < 9; ++read)
+        EXPECT_EQ(ProfileFile(iniPath()).readString("u", "k", "default"), "1");
+    for (const char* value : {"2", "3"})
+        EXPECT_EQ(errorOfWrite(iniPath(), "u", value), "nach " + iniPath() + " kann nicht geschrieben werden");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3 * FileLock::maxWaitMilliseconds));
+    EXPECT_TRUE(holder->running());
+    EXPECT_EQ(readFile(iniPath()), before);
+
+    holder.reset();
+    EXPECT_EQ(errorOfWrite(iniPath(), "u", "4"), "");
+    EXPECT_EQ(readFile(iniPath()), "[u]\r\nk=4\r\n");
 }
 
 const std::array<const char*, 9> settingKeys = {"Bilderverzeichnis", "Wechselzeit", "Position",
