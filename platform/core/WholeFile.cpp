@@ -77,13 +77,13 @@ bool waitForLock(int fd, int operation, const std::string& lockPath)
     const auto limit = [] {
         return milliseconds(endRequested() ? FileLock::endWaitMilliseconds : FileLock::maxWaitMilliseconds);
     };
-    const bool wait = !heldTooLong().contains(lockPath);
+    const bool mayWait = !heldTooLong().contains(lockPath);
     for (;;) {
         if (tryLock(fd, operation)) {
             heldTooLong().erase(lockPath);
             return true;
         }
-        if (errno != EWOULDBLOCK || !wait)
+        if (errno != EWOULDBLOCK || !mayWait)
             return false;
         if (steady_clock::now() - started >= limit()) {
             heldTooLong().insert(lockPath);

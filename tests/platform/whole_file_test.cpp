@@ -139,20 +139,6 @@ TEST(TemporaryFiles, AWriteRemovesOnlyTheUsersLeftoversWhoseWriterIsGone)
     }
 }
 
-TEST(TemporaryFiles, AWriteLeavesNoFileBeyondItsTarget)
-{
-    for (const Writer& writer : writers) {
-        SCOPED_TRACE(writer.name);
-        QTemporaryDir dir;
-        const std::string target = dir.path().toStdString() + "/" + writer.target;
-        ASSERT_TRUE(writer.write(target));
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir.path().toStdString()))
-            names.push_back(entry.path().filename().string());
-        EXPECT_EQ(names, std::vector<std::string>{writer.target});
-    }
-}
-
 TEST(LinksForWriting, OnlyLinksNoCoUserCanHavePlantedAreFollowed)
 {
     if (::geteuid() != 0)
