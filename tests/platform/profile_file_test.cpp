@@ -510,6 +510,30 @@ TEST_F(ProfileFileTest, AWriteIntoAnotherUsersFileThatFailsLeavesItAsItWas)
     EXPECT_EQ(readFile(iniPath()), before);
 }
 
+TEST_F(ProfileFileTest, ACoUsersLinkInASharedFolderIsRefused)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can make another user's link";
+    // bernd planted Kelvanor.ini in the group's folder as a link to anna's file.
+    const std::string folder = pathOf("shared");
+    const std::string hers = pathOf("anna/notes.ini");
+    writeFile(hers, "[anna]\r\nk=1\r\n");
+    ::chmod(dir_.path().toLocal8Bit().constData(), 0755);
+    test::giveTree(pathOf("anna"), anna);
+    std::filesystem::create_directory(folder);
+    ::chown(folder.c_str(), 0, sharedGroup);
+    ::chmod(folder.c_str(), 02775);
+    const std::string ini = folder + "/Kelvanor.ini";
+    std::filesystem::create_symlink(hers, ini);
+    ::lchown(ini.c_str(), bernd, sharedGroup);
+
+    EXPECT_TRUE(asUser(anna, {annasGroup, sharedGroup}, [&] {
+        return errorOfWrite(ini, "anna", "2") == "nach " + ini + " kann nicht geschrieben werden";
+    }));
+    EXPECT_EQ(readFile(hers), "[anna]\r\nk=1\r\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(ini));
+}
+
 TEST_F(ProfileFileTest, ALockAnotherHoldsFailsTheWritesButNotTheReads)
 {
     const std::string before = "[u]\r\nk=1\r\n";
