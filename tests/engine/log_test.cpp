@@ -9,9 +9,7 @@
 
 #include <QDir>
 #include <algorithm>
-#include <fcntl.h>
 #include <filesystem>
-#include <sys/file.h>
 #include <unistd.h>
 #include <vector>
 
@@ -30,6 +28,19 @@ protected:
         writeIni("[benutzer]\r\nProtokoll=1\r\n");
         start();
     }
+    // The log "benutzer.xls" in a folder in RAM where there is a RAM file
+    // system: the tests of the lock are not about the disk's speed.
+    void useFolderInRam()
+    {
+        const QString base = QDir("/dev/shm").exists() ? "/dev/shm" : QDir::tempPath();
+        ram_ = std::make_unique<QTemporaryDir>(base + "/kelvanor-log-XXXXXX");
+        ASSERT_TRUE(ram_->isValid());
+        engine->FAppPath = ram_->path().toStdString() + "/";
+        engine->FUserName = "benutzer";
+        engine->FEndung = "xls";
+    }
+
+    std::unique_ptr<QTemporaryDir> ram_;
 };
 
 TEST_F(Log, OneRunGivesOneFiftyByteLine)
@@ -236,10 +247,7 @@ TEST_F(Log, ALockAnotherHoldsFailsTheEntryWithoutHangingAndTheNextOneIsWritten)
     at(8, 0, 0);
     startLogging();
     const std::string lockPath = appPath() + ".kelvanor.lock";
-    auto holder = std::make_unique<HoldingProcess>([&] {
-        const int fd = ::open(lockPath.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
-        ::flock(fd, LOCK_EX);
-    });
+    auto holder = holdingLock(lockPath);
     at(9, 0, 0);
     try {
         engine->WriteLog(true);
@@ -259,12 +267,7 @@ TEST_F(Log, ALockAnotherHoldsFailsTheEntryWithoutHangingAndTheNextOneIsWritten)
 TEST_F(Log, TheLogAndTheSettingsOfOneFolderAreWrittenAtOnceWithoutLoss)
 {
     constexpr int rounds = 200;
-    const QString base = QDir("/dev/shm").exists() ? "/dev/shm" : QDir::tempPath();
-    const QTemporaryDir shared(base + "/kelvanor-log-XXXXXX");
-    ASSERT_TRUE(shared.isValid());
-    engine->FAppPath = shared.path().toStdString() + "/";
-    engine->FUserName = "benutzer";
-    engine->FEndung = "xls";
+    useFolderInRam();
     const std::string ini = engine->FAppPath + "Kelvanor.ini";
     at(8, 0, 0);
     ASSERT_TRUE(runTogether(
@@ -286,13 +289,7 @@ TEST_F(Log, TheLogAndTheSettingsOfOneFolderAreWrittenAtOnceWithoutLoss)
 TEST_F(Log, TwoProgramsOfTheSameUserLoseNoEntry)
 {
     constexpr int rounds = 200;
-    // In RAM where there is a RAM file system: this is about the lock, not about the disk's speed.
-    const QString base = QDir("/dev/shm").exists() ? "/dev/shm" : QDir::tempPath();
-    const QTemporaryDir shared(base + "/kelvanor-log-XXXXXX");
-    ASSERT_TRUE(shared.isValid());
-    engine->FAppPath = shared.path().toStdString() + "/";
-    engine->FUserName = "benutzer";
-    engine->FEndung = "xls";
+    useFolderInRam();
     const auto runs = [&](int hour) {
         at(hour, 0, 0);
         for (int round = 0; round < rounds; ++round) {

@@ -11,13 +11,11 @@
 #include <array>
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <grp.h>
 #include <sstream>
-#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -539,10 +537,7 @@ TEST_F(ProfileFileTest, ALockAnotherHoldsFailsTheWritesButNotTheReads)
     const std::string before = "[u]\r\nk=1\r\n";
     writeFile(iniPath(), before);
     const std::string lockPath = folderLockPath(iniPath());
-    auto holder = std::make_unique<test::HoldingProcess>([&] {
-        const int fd = ::open(lockPath.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
-        ::flock(fd, LOCK_EX);
-    });
+    auto holder = test::holdingLock(lockPath);
     // As a start and a change do it: nine reads, two writes. Only the first waits.
     const auto start = std::chrono::steady_clock::now();
     for (int read = 0; read < 9; ++read)

@@ -207,14 +207,11 @@ TEST(FolderLocks, ALockHeldByAnotherIsWaitedForOnlySoLong)
 {
     QTemporaryDir dir;
     const std::string lockPath = dir.path().toStdString() + "/.kelvanor.lock";
-    HoldingProcess holder([&] {
-        const int fd = ::open(lockPath.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
-        ::flock(fd, LOCK_EX);
-    });
+    const auto holder = test::holdingLock(lockPath);
     for (const FileLock::Kind kind : {FileLock::Exclusive, FileLock::SharedIfPresent}) {
         const FileLock lock(lockPath, kind);
         EXPECT_FALSE(lock.locked());
-        EXPECT_TRUE(holder.running()) << "waited until the holder was gone";
+        EXPECT_TRUE(holder->running()) << "waited until the holder was gone";
     }
 }
 
@@ -222,10 +219,7 @@ TEST(FolderLocks, AnEndRequestEndsTheWaitAtOnce)
 {
     QTemporaryDir dir;
     const std::string lockPath = dir.path().toStdString() + "/.kelvanor.lock";
-    HoldingProcess holder([&] {
-        const int fd = ::open(lockPath.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
-        ::flock(fd, LOCK_EX);
-    });
+    const auto holder = test::holdingLock(lockPath);
     // In a process of its own: the end request stays for the rest of a process.
     const auto signalledWait = [&] {
         int argc = 1;
@@ -245,7 +239,7 @@ TEST(FolderLocks, AnEndRequestEndsTheWaitAtOnce)
             && waited < std::chrono::milliseconds(FileLock::maxWaitMilliseconds);
     };
     EXPECT_TRUE(test::inOwnProcess(signalledWait));
-    EXPECT_TRUE(holder.running());
+    EXPECT_TRUE(holder->running());
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 #include <filesystem>
 
 #include <csignal>
+#include <fcntl.h>
 #include <grp.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -114,6 +116,14 @@ HoldingProcess::~HoldingProcess()
 bool HoldingProcess::running() const
 {
     return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0;
+}
+
+std::unique_ptr<HoldingProcess> holdingLock(const std::string& path)
+{
+    return std::make_unique<HoldingProcess>([&path] {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+        ::flock(fd, LOCK_EX);
+    });
 }
 
 pid_t endedProcessId()

@@ -3,6 +3,7 @@
 // a check run as another user, for what root's rights would hide.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -38,6 +39,9 @@ public:
 private:
     pid_t pid_ = -1;
 };
+
+// Another program that holds an exclusive flock on the file, made when missing.
+std::unique_ptr<HoldingProcess> holdingLock(const std::string& path);
 
 // The pid of a process that has ended (and is not yet taken again).
 pid_t endedProcessId();
