@@ -35,8 +35,9 @@ QDateTime WallpaperEngine::nowInWholeSeconds() const
 void WallpaperEngine::WriteLog(bool endEntry)
 {
     const std::string path = writablePath(logName());
-    // Another program of the same user (a second session) writes the same log.
-    const FileLock lock(path + ".lock");
+    // Another program of the same user (a second session) writes the same log;
+    // one lock for the folder, so that no lock file stays behind per extension.
+    const FileLock lock(folderLockPath(path));
     if (!lock.locked())
         throw fileCreateError(path);
     std::string buffer = readLog(path);

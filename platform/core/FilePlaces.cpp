@@ -30,6 +30,12 @@ bool isFolder(const std::string& path)
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+bool isFile(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 bool readable(const std::string& path)
 {
     std::string bytes;
@@ -59,7 +65,9 @@ FilePlaces locateFilePlaces(const PlaceFacts& facts)
     const std::string& program = facts.programFolder;
     // The program's folder is a real path, so ".." may be resolved by the text.
     const std::string dataFolder = std::filesystem::path(program + facts.dataFromProgram).lexically_normal();
-    const bool installed = !facts.dataFromProgram.empty() && isFolder(dataFolder);
+    // The install puts the help page there; the program itself never does (its
+    // wallpaper store may make the very same folder beside a portable program).
+    const bool installed = !facts.dataFromProgram.empty() && isFile(dataFolder + kHelpName);
 
     FilePlaces places;
     places.helpPage = program + kHelpName;

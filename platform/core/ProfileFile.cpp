@@ -201,8 +201,9 @@ std::optional<std::string> ProfileFile::readString(const std::string& section, c
 {
     std::string text;
     {
-        // A writer that cannot replace the file writes into it: never read half of that.
-        const FileLock lock(path_ + ".lock", FileLock::SharedIfPresent);
+        // A writer that cannot replace the file writes into it: never read half of
+        // that. A lock that another holds too long is not waited for: then read.
+        const FileLock lock(folderLockPath(path_), FileLock::SharedIfPresent);
         if (readWholeFile(path_, text) != 0)
             return std::nullopt; // an unreadable file reads like a missing one
     }
@@ -239,7 +240,7 @@ void ProfileFile::writeString(const std::string& section, const std::string& key
     // A line break would end the line early and plant other lines in the file.
     if (hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value))
         throw profileWriteError(path_);
-    const FileLock lock(path_ + ".lock");
+    const FileLock lock(folderLockPath(path_));
     if (!lock.locked())
         throw profileWriteError(path_);
     std::string text;

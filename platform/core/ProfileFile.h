@@ -29,9 +29,10 @@ public:
     // Creates the file, the section or the key as needed; a value that reads as
     // the given one already leaves the file untouched. A value that would lose
     // blanks or quotes at its ends on reading is written inside double quotes.
-    // Locks "<path>.lock", which stays beside it. Throws profileWriteError(path)
-    // when the file system refuses, the user may not write the file, or a text
-    // holds a line break; the file is then unchanged.
+    // Locks the folder's lock file (folderLockPath), which stays. Throws
+    // profileWriteError(path) when the file system refuses, the user may not
+    // write the file, the lock stays held by another, or a text holds a line
+    // break; the file is then unchanged.
     void writeString(const std::string& section, const std::string& key, const std::string& value);
     void writeInteger(const std::string& section, const std::string& key, std::int32_t value);
     void writeBool(const std::string& section, const std::string& key, bool value);

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QSocketNotifier>
 
+#include <atomic>
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,7 +14,10 @@ namespace kelvanor {
 namespace {
 
 int wakeFds[2] = {-1, -1};
-bool ending = false;
+// Set by the signal handler too (lock-free, so that it may), so that a wait
+// of the main thread sees the signal before the event loop does.
+std::atomic<bool> ending{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 // The platform's own quit request (the session manager ending the session)
 // takes the same road; Qt would first ask the windows, and a window that
@@ -33,6 +37,7 @@ public:
 void onSignal(int)
 {
     // Only async-signal-safe work here: the event loop does the rest.
+    ending = true;
     const char byte = 1;
     [[maybe_unused]] const ssize_t n = ::write(wakeFds[1], &byte, 1);
 }

@@ -12,6 +12,8 @@ void quitOnTerminationSignals();
 // the main loop does not run yet (a box at start-up, a long scan) is kept:
 // the main routine asks endRequested() before it enters the loop.
 void requestEnd();
+// True from requestEnd() on, and from the moment a termination signal arrives,
+// before the event loop hears of it: a wait of the main thread stops then.
 bool endRequested();
 
 } // namespace kelvanor

@@ -1,10 +1,16 @@
 #include "WholeFile.h"
 
+#include "TerminationSignals.h"
+
 #include <cerrno>
+#include <charconv>
+#include <chrono>
 #include <climits>
 #include <dirent.h>
 #include <fcntl.h>
 #include <optional>
+#include <set>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,13 +50,49 @@ int readWholeFile(const std::string& path, std::string& bytes)
 
 namespace {
 
-bool lock(int fd, int operation)
+// One try; true when the lock was taken.
+bool tryLock(int fd, int operation)
 {
-    while (::flock(fd, operation) != 0) {
+    while (::flock(fd, operation | LOCK_NB) != 0) {
         if (errno != EINTR)
             return false;
     }
     return true;
+}
+
+// Lock files that someone held past the wait: not waited for again until
+// they were had once, so that a co-user's lock cannot hold up every read.
+std::set<std::string>& heldTooLong()
+{
+    static std::set<std::string> paths; // the program's one thread locks
+    return paths;
+}
+
+// Waits a bounded time, and only briefly once the program is to end: a
+// co-user may hold the lock for as long as he likes.
+bool waitForLock(int fd, int operation, const std::string& lockPath)
+{
+    using namespace std::chrono;
+    const auto started = steady_clock::now();
+    const auto limit = [] {
+        return milliseconds(endRequested() ? FileLock::endWaitMilliseconds : FileLock::maxWaitMilliseconds);
+    };
+    const bool mayWait = !heldTooLong().contains(lockPath);
+    for (;;) {
+        if (tryLock(fd, operation)) {
+            heldTooLong().erase(lockPath);
+            return true;
+        }
+        if (errno != EWOULDBLOCK || !mayWait)
+            return false;
+        if (steady_clock::now() - started >= limit()) {
+            heldTooLong().insert(lockPath);
+            return false;
+        }
+        // A signal ends the sleep early.
+        const timespec pause{0, 20'000'000};
+        ::nanosleep(&pause, nullptr);
+    }
 }
 
 // The name at path is still the file that fd has open.
@@ -61,28 +103,6 @@ bool isStillAt(int fd, const std::string& path)
         && open.st_ino == named.st_ino;
 }
 
-bool allOf(std::string_view text, bool (*accepted)(char))
-{
-    for (const char c : text) {
-        if (!accepted(c))
-            return false;
-    }
-    return !text.empty();
-}
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isLowerAlnum(char c) { return isDigit(c) || (c >= 'a' && c <= 'z'); }
-
-// "<pid>-<n>" as TemporaryFile makes it, or ten random characters, as earlier
-// wallpaper writes named theirs.
-bool isTemporaryTag(std::string_view tag)
-{
-    const std::size_t dash = tag.find('-');
-    if (dash != std::string_view::npos)
-        return allOf(tag.substr(0, dash), isDigit) && allOf(tag.substr(dash + 1), isDigit);
-    return tag.size() == 10 && allOf(tag, isLowerAlnum);
-}
-
 std::pair<std::string, std::string> folderAndName(const std::string& path)
 {
     const std::size_t slash = path.rfind('/');
@@ -91,36 +111,103 @@ std::pair<std::string, std::string> folderAndName(const std::string& path)
     return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
 }
 
-// Removes a leftover unless a writer still holds it.
-void removeIfNobodyHolds(const std::string& path)
+constexpr std::string_view temporaryMark = ".kelvanor-";
+constexpr std::string_view temporaryEnd = ".tmp";
+constexpr int temporaryAttempts = 100;
+
+std::string temporaryName(const std::string& name, pid_t pid, int attempt)
+{
+    return "." + name + std::string(temporaryMark) + std::to_string(pid) + "-" + std::to_string(attempt)
+        + std::string(temporaryEnd);
+}
+
+// A decimal number as to_string writes it (no sign, no leading zero), at most limit.
+std::optional<long> decimal(std::string_view text, long limit)
+{
+    long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || text.front() == '-'
+        || (text.front() == '0' && text.size() > 1) || value > limit)
+        return std::nullopt;
+    return value;
+}
+
+// The writer's pid of a name that TemporaryFile gives a file for target name.
+std::optional<pid_t> writerOf(std::string_view entry, const std::string& name)
+{
+    const std::string prefix = "." + name + std::string(temporaryMark);
+    if (!entry.starts_with(prefix) || !entry.ends_with(temporaryEnd))
+        return std::nullopt;
+    const std::string_view tag = entry.substr(prefix.size(), entry.size() - prefix.size() - temporaryEnd.size());
+    const std::size_t dash = tag.find('-');
+    if (dash == std::string_view::npos)
+        return std::nullopt;
+    const auto pid = decimal(tag.substr(0, dash), 4194304); // the kernel's largest pid
+    if (!pid || *pid == 0 || !decimal(tag.substr(dash + 1), temporaryAttempts - 1))
+        return std::nullopt;
+    return pid_t(*pid);
+}
+
+bool runs(pid_t pid)
+{
+    return ::kill(pid, 0) == 0 || errno == EPERM;
+}
+
+// Nobody has the open file locked, with flock or with lockf, nor open at all:
+// a write lease is granted only to the file's one opener.
+bool nobodyHolds(int fd)
+{
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    return tryLock(fd, LOCK_EX) && ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type == F_UNLCK
+        && ::fcntl(fd, F_SETLEASE, F_WRLCK) == 0;
+}
+
+// Removes what a crash of one of the user's writers left behind.
+void removeIfLeftover(const std::string& path)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return;
     struct stat status {};
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && lock(fd, LOCK_EX | LOCK_NB) && isStillAt(fd, path))
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid() && nobodyHolds(fd)
+        && isStillAt(fd, path))
         ::unlink(path.c_str());
-    ::close(fd);
+    ::close(fd); // also gives up the lease
 }
 
 void removeStaleTemporaries(const std::string& target)
 {
     const auto [folder, name] = folderAndName(target);
-    const std::string prefix = name + ".";
     DIR* dir = ::opendir(folder.c_str());
     if (!dir)
         return;
     while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view entryName(entry->d_name);
-        if (entryName.size() > prefix.size() + 4 && entryName.starts_with(prefix) && entryName.ends_with(".tmp")
-            && isTemporaryTag(entryName.substr(prefix.size(), entryName.size() - prefix.size() - 4)))
-            removeIfNobodyHolds(folder + "/" + std::string(entryName));
+        const std::optional<pid_t> writer = writerOf(entry->d_name, name);
+        if (writer && !runs(*writer))
+            removeIfLeftover(folder + "/" + entry->d_name);
     }
     ::closedir(dir);
 }
 
+// A link that another user may have planted is followed for writing only as
+// the kernel's protected_symlinks rule would, whatever its setting: when it
+// is the user's or root's, or lies in a folder that nobody else can write.
+bool mayFollow(const std::string& link)
+{
+    const uid_t user = ::geteuid();
+    struct stat linkStatus {}, folder {};
+    if (::lstat(link.c_str(), &linkStatus) != 0)
+        return false;
+    if (linkStatus.st_uid == user || linkStatus.st_uid == 0)
+        return true;
+    return ::stat(folderAndName(link).first.c_str(), &folder) == 0 && (folder.st_uid == user || folder.st_uid == 0)
+        && (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
 // The file a chain of symbolic links ends in (which need not exist yet);
-// nullopt for a loop.
+// nullopt for a loop or a link that may not be followed.
 std::optional<std::string> finalTarget(std::string path)
 {
     for (int depth = 0; depth < 40; ++depth) {
@@ -128,7 +215,7 @@ std::optional<std::string> finalTarget(std::string path)
         const ssize_t n = ::readlink(path.c_str(), link, sizeof link);
         if (n < 0)
             return path;
-        if (std::size_t(n) == sizeof link)
+        if (std::size_t(n) == sizeof link || !mayFollow(path))
             return std::nullopt;
         std::string next(link, std::size_t(n));
         if (next.front() != '/')
@@ -204,10 +291,16 @@ bool replaceWholeFile(const std::string& path, std::string_view bytes)
     return false;
 }
 
+std::string folderLockPath(const std::string& path)
+{
+    return folderAndName(path).first + "/.kelvanor.lock";
+}
+
 FileLock::FileLock(const std::string& lockPath, Kind kind)
 {
-    // Never blocking in open(), whatever the lock file has been replaced by.
-    constexpr int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
+    // Never blocking in open(), whatever the lock file has been replaced by,
+    // and never opening what a planted link points at.
+    constexpr int flags = O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC;
     if (kind == SharedIfPresent) {
         fd_ = ::open(lockPath.c_str(), flags);
     } else {
@@ -217,7 +310,7 @@ FileLock::FileLock(const std::string& lockPath, Kind kind)
         else if (errno == EEXIST)
             fd_ = ::open(lockPath.c_str(), flags);
     }
-    if (fd_ >= 0 && !lock(fd_, kind == SharedIfPresent ? LOCK_SH : LOCK_EX)) {
+    if (fd_ >= 0 && !waitForLock(fd_, kind == SharedIfPresent ? LOCK_SH : LOCK_EX, lockPath)) {
         ::close(fd_);
         fd_ = -1;
     }
@@ -233,15 +326,16 @@ TemporaryFile::TemporaryFile(std::string target)
     : target_(std::move(target))
 {
     removeStaleTemporaries(target_);
-    for (int attempt = 0; fd_ < 0 && attempt < 100; ++attempt) {
-        path_ = target_ + "." + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp";
+    const auto [folder, name] = folderAndName(target_);
+    for (int attempt = 0; fd_ < 0 && attempt < temporaryAttempts; ++attempt) {
+        path_ = folder + "/" + temporaryName(name, ::getpid(), attempt);
         const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
             return;
         if (fd < 0)
             continue;
-        // Another writer's clean-up may take the file before we hold it: then take the next name.
-        if (lock(fd, LOCK_EX) && isStillAt(fd, path_))
+        // Held from the start, so that nobody takes it for a leftover.
+        if (tryLock(fd, LOCK_EX) && isStillAt(fd, path_))
             fd_ = fd;
         else
             ::close(fd);

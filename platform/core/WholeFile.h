@@ -12,7 +12,9 @@ namespace kelvanor {
 int readWholeFile(const std::string& path, std::string& bytes);
 
 // Replaces the file by a complete new one, through a temporary file in the
-// same folder. A symbolic link stays a link: its final target is replaced.
+// same folder. A symbolic link stays a link: its final target is replaced. A
+// link that another user may have planted (his own, in a folder that others
+// can write too) is not followed: the write is refused.
 // A file the user may not write is refused. The new file keeps the old one's
 // mode, group and owner; where the user cannot give it those (another user's
 // file in a shared folder, which a sticky folder would not even let him
@@ -20,11 +22,22 @@ int readWholeFile(const std::string& path, std::string& bytes);
 // file's lock. False when anything fails; the old file is then unchanged.
 bool replaceWholeFile(const std::string& path, std::string_view bytes);
 
+// The hidden lock file that guards the program's files in path's folder (the
+// settings file and the log): one per folder, however many files it guards.
+std::string folderLockPath(const std::string& path);
+
 // An advisory lock on a lock file of its own, which stays: the files it guards
 // are replaced by renames and cannot carry a lock themselves. Released when
-// destroyed, or by the system when the program dies.
+// destroyed, or by the system when the program dies. Another user may hold
+// the lock as long as he likes, so it is waited for at most maxWaitMilliseconds,
+// and once the program is to end (endRequested, also during a wait) at most
+// endWaitMilliseconds; a lock that was held past the wait is only tried, not
+// waited for, until it was had again.
 class FileLock {
 public:
+    static constexpr int maxWaitMilliseconds = 3000;
+    static constexpr int endWaitMilliseconds = 200;
+
     enum Kind {
         Exclusive,       // creates the lock file when needed
         SharedIfPresent, // for readers: no lock file, no lock (nobody has written yet)
@@ -40,8 +53,9 @@ private:
     int fd_ = -1;
 };
 
-// A temporary file "<target>.<pid>-<n>.tmp" beside its target, locked by its
-// maker for as long as it exists: a file of such a name that nobody holds is
+// A temporary file ".<name>.kelvanor-<pid>-<n>.tmp" beside its target <name>,
+// locked by its maker for as long as it exists. A file of the user's named so
+// whose writer no longer runs and that nobody holds (no lock, not open) is
 // what a crash left behind, and each new one removes those first. Destroyed
 // before replaceTarget(), it removes itself and the target stays as it was.
 class TemporaryFile {

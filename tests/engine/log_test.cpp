@@ -5,8 +5,13 @@
 #include "Error.h"
 #include "TestProcesses.h"
 
+#include "ProfileFile.h"
+
 #include <QDir>
+#include <algorithm>
 #include <filesystem>
+#include <unistd.h>
+#include <vector>
 
 namespace kelvanor::test {
 namespace {
@@ -23,6 +28,19 @@ protected:
         writeIni("[benutzer]\r\nProtokoll=1\r\n");
         start();
     }
+    // The log "benutzer.xls" in a folder in RAM where there is a RAM file
+    // system: the tests of the lock are not about the disk's speed.
+    void useFolderInRam()
+    {
+        const QString base = QDir("/dev/shm").exists() ? "/dev/shm" : QDir::tempPath();
+        ram_ = std::make_unique<QTemporaryDir>(base + "/kelvanor-log-XXXXXX");
+        ASSERT_TRUE(ram_->isValid());
+        engine->FAppPath = ram_->path().toStdString() + "/";
+        engine->FUserName = "benutzer";
+        engine->FEndung = "xls";
+    }
+
+    std::unique_ptr<QTemporaryDir> ram_;
 };
 
 TEST_F(Log, OneRunGivesOneFiftyByteLine)
@@ -116,6 +134,12 @@ TEST_F(Log, ChangeOfTheLogsPathRenamesTheLog)
         EXPECT_EQ(readFile(now), "14.12.2024\t08:00:00\t14.12.2024\t09:00:00\t01:00:00\r\n");
         std::filesystem::remove(now);
     }
+    // One hidden lock for the folder, none left behind per extension ever used.
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(appPath()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".kelvanor.lock", "Kelvanor.ini"}));
 }
 
 TEST_F(Log, SwitchOnAndRenameInOneOk)
@@ -186,16 +210,86 @@ std::size_t occurrences(const std::string& text, const std::string& part)
     return count;
 }
 
+TEST_F(Log, ACoUsersLinkIsNotWrittenThrough)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can make another user's link";
+    // A folder the whole group writes; another member planted the log as a link to her file.
+    constexpr uid_t her = 4711, him = 4712;
+    constexpr gid_t shared = 4700;
+    const std::string hers = root_ + "/home/.bashrc";
+    ::chmod(root_.c_str(), 0755);
+    writeFile(hers, "mine");
+    giveTree(root_ + "/home", her);
+    giveTree(appPath(), her);
+    ::chown(appPath().c_str(), 0, shared);
+    ::chmod(appPath().c_str(), 02775);
+    std::filesystem::create_symlink(hers, logPath());
+    ::lchown(logPath().c_str(), him, shared);
+    engine->FAppPath = appPath();
+    engine->FUserName = "benutzer";
+    engine->FEndung = "xls";
+    at(8, 0, 0);
+    EXPECT_TRUE(asUser(her, {her, shared}, [&] {
+        try {
+            engine->WriteLog(false);
+        } catch (const Error& e) {
+            return std::string(e.what()) == "Datei " + logPath() + " kann nicht erstellt werden";
+        }
+        return false;
+    }));
+    EXPECT_EQ(readFile(hers), "mine");
+    EXPECT_TRUE(std::filesystem::is_symlink(logPath()));
+}
+
+TEST_F(Log, ALockAnotherHoldsFailsTheEntryWithoutHangingAndTheNextOneIsWritten)
+{
+    at(8, 0, 0);
+    startLogging();
+    const std::string lockPath = appPath() + ".kelvanor.lock";
+    auto holder = holdingLock(lockPath);
+    at(9, 0, 0);
+    try {
+        engine->WriteLog(true);
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()), "Datei " + logPath() + " kann nicht erstellt werden");
+    }
+    EXPECT_TRUE(holder->running());
+    EXPECT_EQ(readFile(logPath()), "14.12.2024\t08:00:00");
+
+    // Once the lock is free, the end entry gets in.
+    holder.reset();
+    engine->WriteLog(true);
+    EXPECT_EQ(readFile(logPath()), "14.12.2024\t08:00:00\t14.12.2024\t09:00:00\t01:00:00\r\n");
+}
+
+TEST_F(Log, TheLogAndTheSettingsOfOneFolderAreWrittenAtOnceWithoutLoss)
+{
+    constexpr int rounds = 200;
+    useFolderInRam();
+    const std::string ini = engine->FAppPath + "Kelvanor.ini";
+    at(8, 0, 0);
+    ASSERT_TRUE(runTogether(
+        [&] {
+            for (int round = 0; round < rounds; ++round) {
+                engine->WriteLog(false);
+                engine->WriteLog(true);
+            }
+        },
+        [&] {
+            for (int round = 0; round < rounds; ++round)
+                ProfileFile(ini).writeInteger("benutzer", "Position", round);
+        }));
+    EXPECT_EQ(occurrences(readFile(engine->logPath()), "14.12.2024\t08:00:00\t14.12.2024\t08:00:00\t00:00:00\r\n"),
+              std::size_t(rounds));
+    EXPECT_EQ(readFile(ini), "[benutzer]\r\nPosition=" + std::to_string(rounds - 1) + "\r\n");
+}
+
 TEST_F(Log, TwoProgramsOfTheSameUserLoseNoEntry)
 {
     constexpr int rounds = 200;
-    // In RAM where there is a RAM file system: this is about the lock, not about the disk's speed.
-    const QString base = QDir("/dev/shm").exists() ? "/dev/shm" : QDir::tempPath();
-    const QTemporaryDir shared(base + "/kelvanor-log-XXXXXX");
-    ASSERT_TRUE(shared.isValid());
-    engine->FAppPath = shared.path().toStdString() + "/";
-    engine->FUserName = "benutzer";
-    engine->FEndung = "xls";
+    useFolderInRam();
     const auto runs = [&](int hour) {
         at(hour, 0, 0);
         for (int round = 0; round < rounds; ++round) {

@@ -71,4 +71,15 @@ status=0
 [ -f "$autostart" ] || fail "a wrong word removed the entry"
 "${installed_env[@]}" "$installed" --autostart off >/dev/null || fail "--autostart off"
 [ ! -e "$autostart" ] || fail "--autostart off left the entry"
+
+# A program copied alone into ~/.local/bin stays portable, also once its
+# wallpaper store has made ~/.local/share/kelvanor: only the install's help
+# page there makes it an installed one.
+portable=$work/portable-home
+mkdir -p "$portable/.local/bin" "$portable/.local/share/kelvanor"
+cp "$installed" "$portable/.local/bin/kelvanor"
+env -i PATH="$PATH" HOME="$portable" LC_ALL=C "$portable/.local/bin/kelvanor" --help >"$work/portable.log" 2>&1 ||
+  fail "--help of the portable program"
+grep -q "Einstellungen *$portable/.local/bin/Kelvanor.ini" "$work/portable.log" ||
+  fail "the portable program counts as installed: $(grep Einstellungen "$work/portable.log")"
 echo "1 passed, 0 failed"

@@ -40,27 +40,37 @@ protected:
 
 TEST_F(FilePlacesTest, ProgramFolderOnlyWhenUnpackedAndWritable)
 {
+    // What lies in <prefix>/share/kelvanor/: the install's help page, or only
+    // what the program makes there itself (its wallpaper store, for a program
+    // copied alone into ~/.local/bin).
+    enum Data { NoData, OwnFilesOnly, Installed };
     struct Case {
         const char* name;
-        bool installed;
+        Data data;
         bool writable;
         bool helpBeside;
         bool userFolder;
         bool helpInData;
     };
     const Case cases[] = {
-        {"build or portable folder", false, true, false, false, false},
-        {"read-only portable folder", false, false, true, true, false},
-        {"system install, even for root", true, true, false, true, true},
-        {"system install for a user", true, false, false, true, true},
-        {"system install with the help page beside", true, false, true, true, false},
+        {"build or portable folder", NoData, true, false, false, false},
+        {"read-only portable folder", NoData, false, true, true, false},
+        {"portable folder beside its own data folder", OwnFilesOnly, true, true, false, false},
+        {"portable folder beside an empty data folder", OwnFilesOnly, true, false, false, false},
+        {"system install, even for root", Installed, true, false, true, true},
+        {"system install for a user", Installed, false, false, true, true},
+        {"system install with the help page beside", Installed, false, true, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove_all(root_ + "/prefix/share");
         std::filesystem::remove(program() + "Hilfe.html");
-        if (c.installed)
+        if (c.data != NoData)
             std::filesystem::create_directories(data());
+        if (c.data == OwnFilesOnly && c.helpBeside)
+            writeFile(data() + "kelvanor-1.bmp", "BM");
+        if (c.data == Installed)
+            writeFile(data() + "Hilfe.html", "<html/>");
         if (c.helpBeside)
             writeFile(program() + "Hilfe.html", "<html/>");
 

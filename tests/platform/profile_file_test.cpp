@@ -2,12 +2,14 @@
 #include "ProfileFile.h"
 #include "TestFiles.h"
 #include "TestProcesses.h"
+#include "WholeFile.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -379,7 +381,7 @@ TEST_F(ProfileFileTest, ARefusedWriteThrowsAndLeavesTheFileAsItWas)
 
     // Only the temporary file and the lock may have been made, and no temporary file stays.
     for (const auto& entry : std::filesystem::directory_iterator(dir_.path().toStdString()))
-        EXPECT_TRUE(entry.path().filename() == "Kelvanor.ini" || entry.path().filename() == "Kelvanor.ini.lock")
+        EXPECT_TRUE(entry.path().filename() == "Kelvanor.ini" || entry.path().filename() == ".kelvanor.lock")
             << entry.path();
 }
 
@@ -482,7 +484,7 @@ TEST_F(ProfileFileTest, ASharedFileStaysTheOwnersWithItsGroupAndMode)
         EXPECT_EQ(status.st_gid, sharedGroup);
         EXPECT_EQ(status.st_mode & 07777, 0660u);
         for (const auto& entry : std::filesystem::directory_iterator(folder))
-            EXPECT_TRUE(entry.path().filename() == "Kelvanor.ini" || entry.path().filename() == "Kelvanor.ini.lock")
+            EXPECT_TRUE(entry.path().filename() == "Kelvanor.ini" || entry.path().filename() == ".kelvanor.lock")
                 << entry.path();
     }
 }
@@ -504,6 +506,51 @@ TEST_F(ProfileFileTest, AWriteIntoAnotherUsersFileThatFailsLeavesItAsItWas)
         return errorOfWrite(iniPath(), "bernd", std::string(100, 'v')) == "nach " + iniPath() + " kann nicht geschrieben werden";
     }));
     EXPECT_EQ(readFile(iniPath()), before);
+}
+
+TEST_F(ProfileFileTest, ACoUsersLinkInASharedFolderIsRefused)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can make another user's link";
+    // bernd planted Kelvanor.ini in the group's folder as a link to anna's file.
+    const std::string folder = pathOf("shared");
+    const std::string hers = pathOf("anna/notes.ini");
+    writeFile(hers, "[anna]\r\nk=1\r\n");
+    ::chmod(dir_.path().toLocal8Bit().constData(), 0755);
+    test::giveTree(pathOf("anna"), anna);
+    std::filesystem::create_directory(folder);
+    ::chown(folder.c_str(), 0, sharedGroup);
+    ::chmod(folder.c_str(), 02775);
+    const std::string ini = folder + "/Kelvanor.ini";
+    std::filesystem::create_symlink(hers, ini);
+    ::lchown(ini.c_str(), bernd, sharedGroup);
+
+    EXPECT_TRUE(asUser(anna, {annasGroup, sharedGroup}, [&] {
+        return errorOfWrite(ini, "anna", "2") == "nach " + ini + " kann nicht geschrieben werden";
+    }));
+    EXPECT_EQ(readFile(hers), "[anna]\r\nk=1\r\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(ini));
+}
+
+TEST_F(ProfileFileTest, ALockAnotherHoldsFailsTheWritesButNotTheReads)
+{
+    const std::string before = "[u]\r\nk=1\r\n";
+    writeFile(iniPath(), before);
+    const std::string lockPath = folderLockPath(iniPath());
+    auto holder = test::holdingLock(lockPath);
+    // As a start and a change do it: nine reads, two writes. Only the first waits.
+    const auto start = std::chrono::steady_clock::now();
+    for (int read = 0; read < 9; ++read)
+        EXPECT_EQ(ProfileFile(iniPath()).readString("u", "k", "default"), "1");
+    for (const char* value : {"2", "3"})
+        EXPECT_EQ(errorOfWrite(iniPath(), "u", value), "nach " + iniPath() + " kann nicht geschrieben werden");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3 * FileLock::maxWaitMilliseconds));
+    EXPECT_TRUE(holder->running());
+    EXPECT_EQ(readFile(iniPath()), before);
+
+    holder.reset();
+    EXPECT_EQ(errorOfWrite(iniPath(), "u", "4"), "");
+    EXPECT_EQ(readFile(iniPath()), "[u]\r\nk=4\r\n");
 }
 
 const std::array<const char*, 9> settingKeys = {"Bilderverzeichnis", "Wechselzeit", "Position",

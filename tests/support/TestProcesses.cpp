@@ -2,7 +2,10 @@
 
 #include <filesystem>
 
+#include <csignal>
+#include <fcntl.h>
 #include <grp.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,13 +38,15 @@ bool runTogether(const std::function<void()>& inChild, const std::function<void(
     return released && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-bool asUser(uid_t uid, std::vector<gid_t> groups, const std::function<bool()>& check)
+namespace {
+
+// Runs check in a forked child after prepare; true when both held.
+bool inChild(const std::function<bool()>& prepare, const std::function<bool()>& check)
 {
     const pid_t child = ::fork();
     if (child == 0) {
         bool held = false;
-        if (::setgroups(groups.size(), groups.data()) == 0 && ::setresgid(groups[0], groups[0], groups[0]) == 0
-            && ::setresuid(uid, uid, uid) == 0) {
+        if (prepare()) {
             try {
                 held = check();
             } catch (...) {
@@ -54,12 +59,80 @@ bool asUser(uid_t uid, std::vector<gid_t> groups, const std::function<bool()>& c
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+} // namespace
+
+bool inOwnProcess(const std::function<bool()>& check)
+{
+    return inChild([] { return true; }, check);
+}
+
+bool asUser(uid_t uid, std::vector<gid_t> groups, const std::function<bool()>& check)
+{
+    return inChild(
+        [&] {
+            return ::setgroups(groups.size(), groups.data()) == 0
+                && ::setresgid(groups[0], groups[0], groups[0]) == 0 && ::setresuid(uid, uid, uid) == 0;
+        },
+        check);
+}
+
 void giveTree(const std::string& folder, uid_t uid)
 {
     namespace fs = std::filesystem;
     ::lchown(folder.c_str(), uid, uid);
     for (const auto& entry : fs::recursive_directory_iterator(folder))
         ::lchown(entry.path().c_str(), uid, uid);
+}
+
+HoldingProcess::HoldingProcess(const std::function<void()>& hold)
+{
+    int ready[2];
+    if (::pipe(ready) != 0)
+        return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        hold();
+        [[maybe_unused]] const ssize_t n = ::write(ready[1], "r", 1);
+        for (;;)
+            ::pause();
+    }
+    char byte = 0;
+    if (pid_ > 0 && ::read(ready[0], &byte, 1) != 1) {
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+    ::close(ready[0]);
+    ::close(ready[1]);
+}
+
+HoldingProcess::~HoldingProcess()
+{
+    if (pid_ <= 0)
+        return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+}
+
+bool HoldingProcess::running() const
+{
+    return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0;
+}
+
+std::unique_ptr<HoldingProcess> holdingLock(const std::string& path)
+{
+    return std::make_unique<HoldingProcess>([&path] {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+        ::flock(fd, LOCK_EX);
+    });
+}
+
+pid_t endedProcessId()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
 }
 
 } // namespace kelvanor::test
