@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds a release build into build/ and starts Kelvanor.
+# Installs what building and running need, builds the program into build/
+# (release) and starts Kelvanor. ./test.sh installs and builds the rest.
 set -euo pipefail
 cd "$(dirname "$0")"
-./scripts/install-deps.sh
+./scripts/install-deps.sh --run
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build
+cmake --build build --target kelvanor
 exec ./build/kelvanor "$@"

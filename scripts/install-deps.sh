@@ -1,24 +1,61 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing Kelvanor need.
 # Idempotent: does nothing but a quick check when everything is there.
-#   --bench  also the peer tools that bench/render.sh compares with
+#   (no option)  everything the tests need (./test.sh)
+#   --run        only what building and running the program need (./run.sh)
+#   --bench      everything, and the peer tools that bench/render.sh compares with
+#   --list       names the packages of the chosen set instead of installing them
 set -euo pipefail
 
-packages=(
-  # build
-  g++ cmake ninja-build pkg-config
+# Building the program.
+build=(
+  g++ cmake ninja-build pkg-config dpkg-dev
   qt6-base-dev libjpeg62-turbo-dev libglib2.0-dev libx11-dev
-  # tests and benchmarks
+)
+# Running it: Qt's display plugins, and the opener of the help page and the log.
+run=(
+  qt6-qpa-plugins xdg-utils
+)
+# Tests and benchmarks.
+tests=(
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   xvfb xauth xdotool trayer x11-apps x11-utils imagemagick libjpeg-turbo-progs
   dbus dbus-bin fonts-dejavu-core hyperfine time bc
-  # wallpaper tests: the desktops' settings schemas and the XFCE settings daemon
-  gsettings-desktop-schemas cinnamon-desktop-data mate-desktop-common xfconf sway swaybg grim
-  # the Debian package and the checks of the install tree
-  dpkg-dev file lintian desktop-file-utils appstream
 )
-if [ "${1:-}" = "--bench" ]; then
-  packages+=(graphicsmagick libvips-tools python3-pil)
+# Wallpaper tests: the desktops' settings schemas and the XFCE settings daemon.
+desktops=(
+  gsettings-desktop-schemas cinnamon-desktop-data mate-desktop-common xfconf sway swaybg grim
+)
+# The Debian package and the checks of the install tree.
+package=(
+  file lintian desktop-file-utils appstream
+)
+# Peer tools of the render benchmark.
+bench=(
+  graphicsmagick libvips-tools python3-pil
+)
+
+set_name=all
+list=false
+for option in "$@"; do
+  case $option in
+    --run | --bench) set_name=${option#--} ;;
+    --list) list=true ;;
+    *) echo "usage: $0 [--run | --bench] [--list]" >&2; exit 2 ;;
+  esac
+done
+
+packages=("${build[@]}" "${run[@]}")
+if [ "$set_name" != run ]; then
+  packages+=("${tests[@]}" "${desktops[@]}" "${package[@]}")
+fi
+if [ "$set_name" = bench ]; then
+  packages+=("${bench[@]}")
+fi
+
+if $list; then
+  printf '%s\n' "${packages[@]}"
+  exit 0
 fi
 
 missing=()

@@ -141,8 +141,10 @@ void TrayIcon::PMPopup()
 
 void TrayIcon::openDocument(const std::string& path)
 {
-    if (!isFile(path) || !open_(QFile::decodeName(QByteArray::fromStdString(path))))
+    if (!isFile(path))
         throw fileOpenError(path);
+    if (!open_(QFile::decodeName(QByteArray::fromStdString(path))))
+        throw noOpenerError(path);
 }
 
 void TrayIcon::Hilfe1Click()

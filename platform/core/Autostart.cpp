@@ -13,19 +13,36 @@ namespace {
 
 constexpr int kDelaySeconds = 5;
 
-// One argument of an Exec key: quoted when it holds anything but plain
-// characters; then ", `, $ and \ get a backslash, and every backslash is
-// doubled once more because the key is a string. % is doubled for field codes.
+// A string value of the entry: backslash, newline, tab and carriage return
+// take an escape.
+std::string stringValue(const std::string& text)
+{
+    std::string escaped;
+    for (char c : text) {
+        switch (c) {
+        case '\\': escaped += "\\\\"; break;
+        case '\n': escaped += "\\n"; break;
+        case '\t': escaped += "\\t"; break;
+        case '\r': escaped += "\\r"; break;
+        default: escaped += c;
+        }
+    }
+    return escaped;
+}
+
+// One argument of an Exec key, before the string escapes: quoted when it holds
+// anything but plain characters; then ", `, $ and \ get a backslash. % is
+// doubled for field codes.
 std::string execArgument(const std::string& argument)
 {
     bool plain = !argument.empty();
     std::string quoted;
     for (char c : argument) {
         if (c == '"' || c == '`' || c == '$' || c == '\\')
-            quoted += "\\\\";
+            quoted += '\\';
         if (c == '%')
             quoted += '%';
-        quoted += c == '\\' ? std::string("\\\\") : std::string(1, c);
+        quoted += c;
         const bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
             || std::string_view("/._+-,@:").find(c) != std::string_view::npos;
         plain = plain && safe;
@@ -48,7 +65,9 @@ std::string autostartEntry(const std::string& program)
            "Name=Kelvanor\n"
            "Comment=Wechselt das Hintergrundbild nach Plan\n"
            "Icon=kelvanor\n"
-           "Exec=" + execArgument(program) + "\n"
+           "Exec=" + stringValue(execArgument(program)) + "\n"
+           // Once the program is removed, the entry starts nothing.
+           "TryExec=" + stringValue(program) + "\n"
            "Terminal=false\n"
            "X-GNOME-Autostart-enabled=true\n"
            "X-GNOME-Autostart-Delay=" + delay + "\n"

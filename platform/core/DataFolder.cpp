@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #ifndef _WIN32
@@ -33,6 +34,16 @@ fs::path programDataFolder()
     const fs::path base = dataHome && fs::path(dataHome).is_absolute() ? fs::path(dataHome)
                                                                        : fs::path(homeFolder()) / ".local" / "share";
     return base / "kelvanor";
+}
+
+bool markFirstTime(const fs::path& folder, const std::string& marker)
+{
+    const fs::path path = folder / marker;
+    std::error_code error;
+    if (fs::exists(path, error))
+        return false;
+    std::ofstream{path};
+    return true;
 }
 
 } // namespace kelvanor

@@ -3,6 +3,17 @@
 namespace kelvanor {
 
 Error fileOpenError(const std::string& path) { return Error("Datei " + path + " kann nicht geöffnet werden"); }
+Error noOpenerError(const std::string& path)
+{
+#ifdef _WIN32
+    const std::string lack = ": Diesem Dateityp ist kein Programm zugeordnet.";
+#else
+    // Documents open through xdg-open, which a plain Debian lacks.
+    const std::string lack =
+        ": Kein Programm zum Öffnen gefunden. Bitte das Paket xdg-utils installieren (sudo apt install xdg-utils).";
+#endif
+    return Error(fileOpenError(path).what() + lack);
+}
 Error fileCreateError(const std::string& path) { return Error("Datei " + path + " kann nicht erstellt werden"); }
 Error folderCreateError(const std::string& path) { return Error("Ordner " + path + " kann nicht erstellt werden"); }
 Error fileDeleteError(const std::string& path) { return Error("Datei " + path + " kann nicht gelöscht werden"); }

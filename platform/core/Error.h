@@ -14,6 +14,7 @@ public:
 
 // The platform's own messages, in one place so that every layer words them alike.
 Error fileOpenError(const std::string& path);      // Datei %s kann nicht geöffnet werden
+Error noOpenerError(const std::string& path);      // ... and what the system lacks to open it
 Error fileCreateError(const std::string& path);    // Datei %s kann nicht erstellt werden
 Error folderCreateError(const std::string& path);  // Ordner %s kann nicht erstellt werden
 Error fileDeleteError(const std::string& path);    // Datei %s kann nicht gelöscht werden

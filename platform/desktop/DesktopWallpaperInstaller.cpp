@@ -1,5 +1,6 @@
 #include "DesktopWallpaperInstaller.h"
 
+#include "DataFolder.h"
 #include "Error.h"
 
 namespace kelvanor {
@@ -8,6 +9,10 @@ namespace {
 const std::string kFailure = "Das Hintergrundbild konnte nicht gesetzt werden: ";
 const std::string kRuntimeOnly =
     "Diese Arbeitsfläche vergisst das Hintergrundbild beim Abmelden; Kelvanor setzt es beim nächsten Start erneut.";
+const std::string kRestoreFailure =
+    "Diese Arbeitsfläche hat das Hintergrundbild beim Abmelden vergessen, und Kelvanor konnte es nicht erneut setzen: ";
+// In the store's folder: the user has been told that this desktop forgets the picture.
+const char* const kRuntimeOnlyMarker = "runtime-only-noted";
 
 } // namespace
 
@@ -34,6 +39,14 @@ std::string DesktopWallpaperInstaller::description() const
     return text;
 }
 
+std::string DesktopWallpaperInstaller::runtimeOnlyNote() const
+{
+    // Once per user: the restore at every start takes care of it.
+    if (store_ && !markFirstTime(store_->folder(), kRuntimeOnlyMarker))
+        return {};
+    return kRuntimeOnly;
+}
+
 InstallOutcome DesktopWallpaperInstaller::install(const std::string& bmpPath)
 {
     InstallOutcome result = outcome();
@@ -52,7 +65,7 @@ InstallOutcome DesktopWallpaperInstaller::install(const std::string& bmpPath)
         }
         result.installed = true;
         if (!result.persists)
-            result.problem = kRuntimeOnly;
+            result.problem = runtimeOnlyNote();
     } catch (const Error& error) {
         result.problem = kFailure + error.what();
     }
@@ -70,9 +83,9 @@ InstallOutcome DesktopWallpaperInstaller::restoreLastWallpaper()
     try {
         backend_->apply(last->string());
         result.installed = true;
-        result.problem = kRuntimeOnly;
+        result.problem = runtimeOnlyNote();
     } catch (const Error& error) {
-        result.problem = kFailure + error.what();
+        result.problem = kRestoreFailure + error.what();
     }
     return result;
 }

@@ -24,11 +24,14 @@ public:
 
     // Called once at start: a desktop that forgets the wallpaper at the end of
     // the session (bare X11, sway) is shown the last installed picture again.
-    // installed=false with no problem when there is nothing to do.
+    // installed=false with no problem when there is nothing to do. That such a
+    // desktop forgets the picture is said once per user, and again only when
+    // the restore fails.
     InstallOutcome restoreLastWallpaper();
 
 private:
     InstallOutcome outcome() const;
+    std::string runtimeOnlyNote() const;
 
     std::unique_ptr<DesktopBackend> backend_;
     std::unique_ptr<WallpaperStore> store_;

@@ -127,17 +127,26 @@ TEST_F(TrayIconTest, DocumentsOpenWithTheDesktop)
     EXPECT_EQ(opened, (std::vector<std::string>{actions.help, actions.log}));
 }
 
-TEST_F(TrayIconTest, MissingDocumentsAndFailuresReportOrStayQuiet)
+TEST_F(TrayIconTest, MissingDocumentsReportOrStayQuiet)
 {
     // A log deleted after the menu opened: nothing happens.
     EXPECT_EQ(stderrOf([&] { tray.M_Protokoll->trigger(); }), "");
-    // A missing help page, and one no program opens: a German message, the program goes on.
-    const std::string message = "Kelvanor: Datei " + actions.help + " kann nicht geöffnet werden\n";
-    EXPECT_EQ(stderrOf([&] { tray.Hilfe1->trigger(); }), message);
+    // A missing help page: a German message, the program goes on.
+    EXPECT_EQ(stderrOf([&] { tray.Hilfe1->trigger(); }), "Kelvanor: Datei " + actions.help + " kann nicht geöffnet werden\n");
+    EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(TrayIconTest, WithoutAProgramToOpenDocumentsTheMessageSaysWhatToInstall)
+{
     test::writeFile(actions.help, "<html></html>");
+    test::writeFile(actions.log, "start\r\n");
     openerWorks = false;
-    EXPECT_EQ(stderrOf([&] { tray.Hilfe1->trigger(); }), message);
-    EXPECT_EQ(opened.size(), 1u);
+    const std::string install =
+        " kann nicht geöffnet werden: Kein Programm zum Öffnen gefunden. Bitte das Paket xdg-utils installieren "
+        "(sudo apt install xdg-utils).\n";
+    EXPECT_EQ(stderrOf([&] { tray.Hilfe1->trigger(); }), "Kelvanor: Datei " + actions.help + install);
+    EXPECT_EQ(stderrOf([&] { tray.M_Protokoll->trigger(); }), "Kelvanor: Datei " + actions.log + install);
+    EXPECT_EQ(opened.size(), 2u);
 }
 
 TEST_F(TrayIconTest, AnErrorInAHandlerIsReportedAndStaysThere)

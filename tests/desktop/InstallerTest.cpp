@@ -245,12 +245,11 @@ TEST_F(InstallerTest, AFailureIsReportedInGermanAndKeepsWhatIsShown)
     EXPECT_NE(missing.problem.find("kann nicht geöffnet werden"), std::string::npos);
 }
 
-TEST_F(InstallerTest, ARuntimeOnlyDesktopIsToldAgainAtTheNextStart)
+TEST_F(InstallerTest, ARuntimeOnlyDesktopShowsTheLastPictureAgainAtTheNextStart)
 {
     const InstallOutcome outcome = makeInstaller(false).install(wallpaper.string());
     EXPECT_TRUE(outcome.installed);
     EXPECT_FALSE(outcome.persists);
-    EXPECT_NE(outcome.problem.find("beim nächsten Start"), std::string::npos);
 
     replaceFile(wallpaper, "changed since");
     const InstallOutcome restored = makeInstaller(false).restoreLastWallpaper();
@@ -265,6 +264,41 @@ TEST_F(InstallerTest, DescribesTheDesktopAndHowLongThePictureStays)
     EXPECT_EQ(makeInstaller(true).description(), "Test: Probe");
     EXPECT_EQ(makeInstaller(false).description(),
               "Test: Probe; gilt nur bis zum Abmelden, Kelvanor setzt es beim Start erneut");
+}
+
+// That the desktop forgets the picture at logout is said once for the user,
+// whichever comes first, and again only when the restore at a start fails.
+TEST_F(InstallerTest, ARuntimeOnlyDesktopIsNotedOncePerUserAndWhenTheRestoreFails)
+{
+    const std::string note =
+        "Diese Arbeitsfläche vergisst das Hintergrundbild beim Abmelden; Kelvanor setzt es beim nächsten Start erneut.";
+    const std::string failed = "Diese Arbeitsfläche hat das Hintergrundbild beim Abmelden vergessen, und Kelvanor "
+                               "konnte es nicht erneut setzen: kein X-Server";
+    enum Step { Change, Start, FailingStart };
+    struct Case {
+        const char* name;
+        std::vector<std::pair<Step, std::string>> steps; // and the problem each reports
+    };
+    const Case cases[] = {
+        {"first change, then starts and changes",
+         {{Change, note}, {Start, ""}, {Change, ""}, {Start, ""}, {FailingStart, failed}, {Start, ""}}},
+        {"a data folder from before the note, first a start",
+         {{Start, note}, {Change, ""}, {Start, ""}}},
+        {"failing start first", {{FailingStart, failed}, {FailingStart, failed}, {Start, note}, {Start, ""}}},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(data);
+        std::filesystem::create_directories(data);
+        makeInstaller(true).install(wallpaper.string()); // a picture to restore, no note
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            const auto& [step, problem] = c.steps[i];
+            const InstallOutcome outcome = step == Change  ? makeInstaller(false).install(wallpaper.string())
+                                           : step == Start ? makeInstaller(false).restoreLastWallpaper()
+                                                           : makeInstaller(false, "kein X-Server").restoreLastWallpaper();
+            EXPECT_EQ(outcome.installed, step != FailingStart) << c.name << ", step " << i;
+            EXPECT_EQ(outcome.problem, problem) << c.name << ", step " << i;
+        }
+    }
 }
 
 TEST_F(InstallerTest, NothingToRestoreBeforeTheFirstChange)

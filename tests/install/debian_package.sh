@@ -21,8 +21,12 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for package in libqt6widgets6 libjpeg62-turbo libx11-6 qt6-qpa-plugins; do
   [[ "$depends" == *"$package"* ]] || fail "Depends lacks $package: $depends"
 done
+recommends=$(dpkg-deb -f "$deb" Recommends)
+[[ "$recommends" == *xdg-utils* ]] || fail "Recommends lacks xdg-utils, which opens the help page and the log: $recommends"
 
-lintian --fail-on error --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || fail "lintian: $(cat "$work/lintian.log")"
+# The hardening tags are only informational: they are asked for by name.
+lintian --fail-on error --display-info --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || fail "lintian: $(cat "$work/lintian.log")"
+! grep 'hardening-no-' "$work/lintian.log" >&2 || fail "the program is not hardened"
 
 dpkg-deb -x "$deb" "$work/root"
 [ "$("$work/root/usr/bin/kelvanor" --version)" = "Kelvanor $(dpkg-deb -f "$deb" Version)" ] || fail "--version"

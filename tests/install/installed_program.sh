@@ -65,6 +65,7 @@ autostart=$home/.config/autostart/kelvanor.desktop
 "${installed_env[@]}" "$installed" --autostart on >/dev/null || fail "--autostart on"
 desktop-file-validate "$autostart" || fail "autostart entry"
 grep -qx "Exec=$installed" "$autostart" || fail "autostart starts $(grep Exec "$autostart")"
+grep -qx "TryExec=$installed" "$autostart" || fail "autostart entry outlives the program: $(grep TryExec "$autostart")"
 status=0
 "${installed_env[@]}" "$installed" --autostart ja 2>"$work/err.log" || status=$?
 [ "$status" -eq 2 ] && grep -q 'erwartet on oder off' "$work/err.log" || fail "--autostart ja: $status $(cat "$work/err.log")"

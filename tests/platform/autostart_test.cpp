@@ -69,9 +69,27 @@ TEST_F(Autostart, ProgramPathIsQuotedForTheExecKey)
         {"/a/100%/k", "\"/a/100%%/k\""},
         {"/a/$x\"`/k", "\"/a/\\\\$x\\\\\"\\\\`/k\""},
         {"/a\\b/k", "\"/a\\\\\\\\b/k\""},
+        {"/a\nb/k", "\"/a\\nb/k\""},
     };
     for (const auto& [program, exec] : cases)
         EXPECT_NE(autostartEntry(program).find("\nExec=" + std::string(exec) + "\n"), std::string::npos) << program;
+}
+
+// A removed program leaves its entry behind in the user's folder: TryExec makes
+// the session skip it instead of failing to start it at every logon.
+TEST_F(Autostart, EntryIsSkippedOnceTheProgramIsGone)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"/usr/bin/kelvanor", "/usr/bin/kelvanor"},
+        {"/home/anna/Mein Kelvanor/kelvanor", "/home/anna/Mein Kelvanor/kelvanor"},
+        {"/a/$x\"`100%/k", "/a/$x\"`100%/k"},
+        {"/a\\b/k", "/a\\\\b/k"},
+        {"/a\nb\tc/k", "/a\\nb\\tc/k"},
+        {"kelvanor", "kelvanor"},
+    };
+    for (const auto& [program, tryExec] : cases)
+        EXPECT_NE(autostartEntry(program).find("\nTryExec=" + std::string(tryExec) + "\n"), std::string::npos)
+            << program;
 }
 
 TEST_F(Autostart, ConfigFolderThatCannotBeCreated)

@@ -1,6 +1,7 @@
 #include "DataFolder.h"
 #include "EnvironmentScope.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace kelvanor;
@@ -26,6 +27,26 @@ TEST(DataFolder, FollowsXdgDataHomeUnlessItIsRelativeOrEmpty)
         const EnvironmentScope dataHome("XDG_DATA_HOME", c.dataHome);
         EXPECT_EQ(programDataFolder(), c.expected) << (c.dataHome ? c.dataHome : "(unset)");
     }
+}
+
+TEST(DataFolder, AMarkerIsFirstOnlyOnceWhereItCanBeLeft)
+{
+    QTemporaryDir temp;
+    const fs::path folder = temp.path().toStdString();
+    struct Case {
+        fs::path folder;
+        bool first, second;
+    };
+    const Case cases[] = {
+        {folder, true, false},
+        {folder / "missing", true, true}, // nowhere to remember it: said every time
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(markFirstTime(c.folder, "noted"), c.first) << c.folder;
+        EXPECT_EQ(markFirstTime(c.folder, "noted"), c.second) << c.folder;
+        EXPECT_TRUE(markFirstTime(c.folder, "other")) << "each marker on its own";
+    }
+    EXPECT_TRUE(fs::is_regular_file(folder / "noted"));
 }
 
 } // namespace
