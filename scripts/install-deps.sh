@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   # build
   g++ cmake ninja-build pkg-config
-  qt6-base-dev libjpeg62-turbo-dev libglib2.0-dev libx11-dev
+  qt6-base-dev libjpeg62-turbo-dev libglib2.0-dev libx11-dev qt6-translations-l10n
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   xvfb xauth xdotool trayer x11-apps x11-utils imagemagick libjpeg-turbo-progs
