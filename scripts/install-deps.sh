@@ -11,7 +11,7 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   xvfb xauth xdotool trayer x11-apps x11-utils imagemagick libjpeg-turbo-progs
-  dbus dbus-bin fonts-dejavu-core hyperfine time bc
+  dbus dbus-bin fonts-dejavu-core hyperfine time bc openbox xfwm4
   # wallpaper tests: the desktops' settings schemas and the XFCE settings daemon
   gsettings-desktop-schemas cinnamon-desktop-data mate-desktop-common xfconf
   # the Debian package and the checks of the install tree
