@@ -3,6 +3,7 @@
 #include "CatalogueView.h"
 #include "Error.h"
 #include "ErrorReport.h"
+#include "FixedFrame.h"
 #include "FormatEdit.h"
 #include "Label3D.h"
 #include "LeftTextCheckBox.h"
@@ -24,6 +25,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QToolButton>
+#include <QWindow>
 
 #include <vector>
 
@@ -316,6 +318,8 @@ void TA_Main::showSettings()
         move(framed + QPoint(frame.left(), frame.top()));
         shownBefore_ = true;
     }
+    // A window minimised by the window manager comes back as it was.
+    setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
     activateWindow();
@@ -324,8 +328,11 @@ void TA_Main::showSettings()
 void TA_Main::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
+        // The native window exists now and is not yet mapped.
+        askForFixedFrame(*windowHandle());
         FormShow();
+    }
 }
 
 void TA_Main::moveEvent(QMoveEvent* event)
