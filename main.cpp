@@ -8,6 +8,7 @@
 #include "Error.h"
 #include "ErrorReport.h"
 #include "FilePlaces.h"
+#include "QtTranslation.h"
 #include "SingleInstance.h"
 #include "SystemInfo.h"
 #include "TA_Main.h"
@@ -131,6 +132,7 @@ int main(int argc, char* argv[])
     }
 
     QApplication app(argc, argv);
+    installGermanQtTexts(app);
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(programIcon());
     quitOnTerminationSignals();

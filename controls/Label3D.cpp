@@ -340,6 +340,12 @@ void TCustomLabel3D::ApplyAutoSize()
 {
     if (!FAutoSize)
         return;
+    const QSize fitting = FittingSize();
+    setGeometry(x(), y(), fitting.width(), fitting.height());
+}
+
+QSize TCustomLabel3D::FittingSize()
+{
     TRect r{0, 0, 0, 0};
     DrawLabelText(r, (FWordWrap ? DT_WORDBREAK : 0) | DT_EXPANDTABS | DT_CALCRECT);
     int margin = 2;
@@ -351,7 +357,7 @@ void TCustomLabel3D::ApplyAutoSize()
         margin += FTextShadowWidth;
     if (FTextStyle == taOuter || FTextStyle == taInner)
         margin += 2;
-    setGeometry(x(), y(), r.Right + margin + 2 * FTextOffsetHorz, r.Bottom + margin + 2 * FTextOffsetVert);
+    return QSize(r.Right + margin + 2 * FTextOffsetHorz, r.Bottom + margin + 2 * FTextOffsetVert);
 }
 
 QString TCustomLabel3D::TextToShow() const

@@ -129,6 +129,9 @@ public:
     virtual QString GetCaptionText() const { return FCaption; }
     // Fits Width and Height to the text while AutoSize holds.
     virtual void ApplyAutoSize();
+    // The size that fits the text with the border and the offsets, as
+    // AutoSize makes it.
+    QSize FittingSize();
     // With DT_CALCRECT sets rect.Right and rect.Bottom to the text's extent;
     // otherwise draws the text with its layers into rect (only while painting).
     virtual void DrawLabelText(TRect& rect, quint32 flags);

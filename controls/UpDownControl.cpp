@@ -30,7 +30,8 @@ UpDownControl::UpDownControl(QWidget* host, quint32 style, UpDownOwner& owner)
     , FOwner(owner)
     , FAccel{{0, 1}, {2, 5}, {5, 20}}
 {
-    setFocusPolicy(Qt::NoFocus);
+    // A stop of the tab order in its host's place: its arrow keys step there.
+    setFocusPolicy(Qt::TabFocus);
     setGeometry(host->rect());
     // Held down, an arrow repeats only while the pointer is on it; dragged
     // away it pauses and looks released, and it goes on when the pointer
@@ -311,6 +312,12 @@ void UpDownControl::paintEvent(QPaintEvent*)
             ? (direction > 0 ? QStyle::PE_IndicatorArrowRight : QStyle::PE_IndicatorArrowLeft)
             : (direction > 0 ? QStyle::PE_IndicatorArrowUp : QStyle::PE_IndicatorArrowDown);
         style()->drawPrimitive(element, &arrow, &painter, this);
+    }
+    if (hasFocus()) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = rect().adjusted(1, 1, -1, -1);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
     }
 }
 

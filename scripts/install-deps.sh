@@ -12,15 +12,15 @@ build=(
   g++ cmake ninja-build pkg-config dpkg-dev
   qt6-base-dev libjpeg62-turbo-dev libglib2.0-dev libx11-dev
 )
-# Running it: Qt's display plugins, and the opener of the help page and the log.
+# Running it: Qt's display plugins, its German texts, and the opener of the help page and the log.
 run=(
-  qt6-qpa-plugins xdg-utils
+  qt6-qpa-plugins qt6-translations-l10n xdg-utils
 )
 # Tests and benchmarks.
 tests=(
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   xvfb xauth xdotool trayer x11-apps x11-utils imagemagick libjpeg-turbo-progs
-  dbus dbus-bin fonts-dejavu-core hyperfine time bc
+  dbus dbus-bin fonts-dejavu-core hyperfine time bc openbox xfwm4
 )
 # Wallpaper tests: the desktops' settings schemas and the XFCE settings daemon.
 desktops=(

@@ -3,6 +3,7 @@
 #include "CatalogueView.h"
 #include "Error.h"
 #include "ErrorReport.h"
+#include "FixedFrame.h"
 #include "FormatEdit.h"
 #include "Label3D.h"
 #include "LeftTextCheckBox.h"
@@ -11,6 +12,7 @@
 #include "TPreview.h"
 #include "TerminationSignals.h"
 #include "UpDownEx.h"
+#include "WindowPlacement.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -23,6 +25,9 @@
 #include <QScreen>
 #include <QStyle>
 #include <QToolButton>
+#include <QWindow>
+
+#include <vector>
 
 namespace kelvanor {
 
@@ -73,8 +78,8 @@ TA_Main::TA_Main(WallpaperInstaller& installer, const StartupInfo& startup)
 {
     setObjectName(QStringLiteral("A_Main"));
     setWindowTitle(QStringLiteral("Kelvanor - Settings"));
-    setFixedSize(scale_.x(kClientWidth), scale_.y(kClientHeight));
     createComponents();
+    fitColumns();
     setTabOrder();
     runReported([&] { FormCreate(startup); });
     Preview = new TPreview(this);
@@ -110,32 +115,31 @@ void TA_Main::endProgram()
 
 void TA_Main::createComponents()
 {
-    const FormScale& s = scale_;
-    auto label = [&](const char* name, QRect place, const QString& caption) {
+    auto label = [&](const char* name, QRect designed, const QString& caption) {
         auto* l = new TLabel3D(this);
         l->setObjectName(QLatin1String(name));
         l->SetAutoSize(false);
-        l->setGeometry(place);
+        place(l, designed);
         l->SetCaption(caption);
         return l;
     };
-    auto checkBox = [&](const char* name, QRect place, const QString& caption) {
+    auto checkBox = [&](const char* name, QRect designed, const QString& caption) {
         auto* c = new LeftTextCheckBox(caption, this);
         c->setObjectName(QLatin1String(name));
-        c->setGeometry(place);
+        place(c, designed);
         return c;
     };
-    auto button = [&](const char* name, QRect place, const QString& caption, int tag) {
+    auto button = [&](const char* name, QRect designed, const QString& caption, int tag) {
         auto* b = new QPushButton(caption, this);
         b->setObjectName(QLatin1String(name));
-        b->setGeometry(place);
+        place(b, designed);
         b->setProperty("Tag", tag);
         return b;
     };
-    auto edit = [&](const char* name, QRect place, const QString& text) {
+    auto edit = [&](const char* name, QRect designed, const QString& text) {
         auto* e = new TFormatEdit(this);
         e->setObjectName(QLatin1String(name));
-        e->setGeometry(place);
+        place(e, designed);
         e->SetEnterActive(false);
         e->SetText(text);
         return e;
@@ -148,7 +152,7 @@ void TA_Main::createComponents()
 
     SearchBildPath = new QToolButton(this);
     SearchBildPath->setObjectName(QStringLiteral("SearchBildPath"));
-    SearchBildPath->setGeometry(s.rect(349, 7, 23, 21));
+    place(SearchBildPath, QRect(349, 7, 23, 21));
     SearchBildPath->setAutoRaise(true);
     SearchBildPath->setIcon(style()->standardIcon(QStyle::SP_DirIcon));
     SearchBildPath->setIconSize(QSize(16, 16));
@@ -156,21 +160,21 @@ void TA_Main::createComponents()
     SearchBildPath->setToolTip(QStringLiteral("Dialog zum Suchen des Bilderverzeichnisses aufrufen."));
     connect(SearchBildPath, &QToolButton::clicked, this, [this] { runReported([this] { SearchBildPathClick(); }); });
 
-    L_Info = label("L_Info", s.rect(163, 59, 210, 31),
+    L_Info = label("L_Info", QRect(163, 59, 210, 31),
                    QStringLiteral("0 = kein, 1-5= Tage, >5 = Zeitintervall in Minunten"));
     L_Info->SetTransparent(true);
     L_Info->SetWordWrap(true);
     L_Info->SetBorderStyle(sbsSingle);
     L_Info->SetTextShadowColor(clBtnHighlight);
 
-    L_Endung = label("L_Endung", s.rect(4, 35, 95, 21), QStringLiteral("Dateierweiterung: "));
+    L_Endung = label("L_Endung", QRect(4, 35, 95, 21), QStringLiteral("Dateierweiterung: "));
     L_Endung->SetLayout(tlCenter);
     L_Endung->SetTextOffsetHorz(2);
     L_Endung->SetTextShadowColor(clWhite);
     L_Endung->setToolTip(QStringLiteral("Dateierweiterung für die Protokolldatei."));
 
-    L_Verz = label("L_Verz", s.rect(4, 7, 95, 21), QStringLiteral("Bilderverzeichnis:"));
-    L_Intervall = label("L_Intervall", s.rect(4, 63, 95, 21), QStringLiteral("Intervall:"));
+    L_Verz = label("L_Verz", QRect(4, 7, 95, 21), QStringLiteral("Bilderverzeichnis:"));
+    L_Intervall = label("L_Intervall", QRect(4, 63, 95, 21), QStringLiteral("Intervall:"));
     for (TLabel3D* l : {L_Verz, L_Intervall}) {
         l->SetTransparent(true);
         l->SetLayout(tlCenter);
@@ -185,37 +189,37 @@ void TA_Main::createComponents()
     Bevel1->setObjectName(QStringLiteral("Bevel1"));
     Bevel1->setFrameShape(QFrame::HLine);
     Bevel1->setFrameShadow(QFrame::Sunken);
-    Bevel1->setGeometry(s.x(6), s.y(150), s.x(376) - s.x(6), 2);
+    place(Bevel1, QRect(6, 150, 370, 2));
 
-    Anzahl = label("Anzahl", s.rect(390, 7, 295, 18), QStringLiteral("Anzahl Bilder: "));
+    Anzahl = label("Anzahl", QRect(390, 7, 295, 18), QStringLiteral("Anzahl Bilder: "));
 
-    OK = button("OK", s.rect(304, 157, 75, 25), QStringLiteral("Ü&bernehmen"), kTagOK);
+    OK = button("OK", QRect(304, 157, 75, 25), QStringLiteral("Ü&bernehmen"), kTagOK);
     OK->setDefault(true);
     OK->setToolTip(QStringLiteral("Änderrungen übernehmen und schließen."));
-    Abbruch = button("Abbruch", s.rect(224, 157, 75, 25), QStringLiteral("&Abbrechen"), kTagAbbruch);
+    Abbruch = button("Abbruch", QRect(224, 157, 75, 25), QStringLiteral("&Abbrechen"), kTagAbbruch);
     // Return on the focused button presses that button, as on every desktop.
     Abbruch->setAutoDefault(true);
     Abbruch->setToolTip(QStringLiteral("Änderrungen verwerfen und schließen."));
     for (QPushButton* b : {OK, Abbruch})
         connect(b, &QPushButton::clicked, this, [this, b] { runReported([this, b] { ButtonClick(b); }); });
 
-    Protokoll = checkBox("Protokoll", s.rect(6, 125, 120, 17), QStringLiteral("Protokoll führen:"));
+    Protokoll = checkBox("Protokoll", QRect(6, 125, 120, 17), QStringLiteral("Protokoll führen:"));
     Protokoll->setToolTip(QStringLiteral("Windowsstart /Stop protokolieren."));
 
-    Endung = edit("Endung", s.rect(96, 35, 59, 21), QStringLiteral("xls"));
+    Endung = edit("Endung", QRect(96, 35, 59, 21), QStringLiteral("xls"));
     Endung->SetMaxLength(3);
     Endung->setToolTip(L_Endung->toolTip());
 
-    BildPath = edit("BildPath", s.rect(96, 7, 250, 21), QStringLiteral("BildPath"));
+    BildPath = edit("BildPath", QRect(96, 7, 250, 21), QStringLiteral("BildPath"));
     highlightBackground(BildPath);
     BildPath->setToolTip(L_Verz->toolTip());
 
     Interval_UD = new TUpDownEx(this);
     Interval_UD->setObjectName(QStringLiteral("Interval_UD"));
-    Interval_UD->setGeometry(s.rect(133, 63, 16, 21));
+    place(Interval_UD, QRect(133, 63, 16, 21));
     Interval = new TIntEdit(this);
     Interval->setObjectName(QStringLiteral("Interval"));
-    Interval->setGeometry(s.rect(96, 63, 37, 21));
+    place(Interval, QRect(96, 63, 37, 21));
     highlightBackground(Interval);
     Interval->SetEnterActive(false);
     Interval->SetValue(0);
@@ -232,26 +236,63 @@ void TA_Main::createComponents()
     for (QWidget* w : std::initializer_list<QWidget*>{Interval_UD, Interval})
         w->setToolTip(L_Intervall->toolTip());
 
-    BildZufall = checkBox("BildZufall", s.rect(6, 100, 120, 17), QStringLiteral("Zufällige Bildauswahl:"));
+    BildZufall = checkBox("BildZufall", QRect(6, 100, 120, 17), QStringLiteral("Zufällige Bildauswahl:"));
     BildZufall->setToolTip(QStringLiteral("Wählt aus den vorhandenen Bildern zufällig aus."));
-    DualMonitor = checkBox("DualMonitor", s.rect(162, 102, 130, 17), QStringLiteral("Dualmonitor:"));
+    DualMonitor = checkBox("DualMonitor", QRect(162, 102, 130, 17), QStringLiteral("Dualmonitor:"));
     DualMonitor->setToolTip(QStringLiteral("Wenn es sich um eine Mehrbildschirmlösung handelt."));
     // Only a user's click runs the handler from here; a state set by the
     // program runs it from the setters below, inside the program's own step.
     connect(DualMonitor, &QCheckBox::clicked, this, [this] { runReported([this] { DualMonitorClick(); }); });
-    Inclusive = checkBox("Inclusive", s.rect(162, 125, 130, 17), QStringLiteral("mit Unterverzeichnisse:"));
+    Inclusive = checkBox("Inclusive", QRect(162, 125, 130, 17), QStringLiteral("mit Unterverzeichnisse:"));
     Inclusive->setToolTip(QStringLiteral("Auch die Bilder der Unterverzeichnisse zeigen und wechseln."));
     connect(Inclusive, &QCheckBox::clicked, this, [this] { runReported([this] { InclusiveClick(); }); });
 
-    Liste = button("Liste", s.rect(8, 157, 75, 25), QStringLiteral("Liste"), 0);
+    Liste = button("Liste", QRect(8, 157, 75, 25), QStringLiteral("Liste"), 0);
     Liste->setVisible(false);
     connect(Liste, &QPushButton::clicked, this, [this] { runReported([this] { ListeClick(); }); });
 
     LV = new CatalogueView(this);
     LV->setObjectName(QStringLiteral("LV"));
-    LV->setGeometry(s.rect(390, 28, 295, 152));
+    place(LV, QRect(390, 28, 295, 152));
     LV->setModel(&engine_.FBildListe);
     LV->onDoubleClick = [this] { runReported([this] { LVDblClick(); }); };
+}
+
+void TA_Main::place(QWidget* control, const QRect& designed)
+{
+    designedPlaces_[control] = designed;
+    control->setGeometry(scale_.rect(designed));
+}
+
+void TA_Main::fitColumns()
+{
+    // Each column ends at a designed x that only its own captions cross; the
+    // controls right of it move along.
+    struct Column {
+        int from;
+        std::vector<QWidget*> captions;
+    };
+    const Column columns[] = {
+        {83, {Liste}},
+        {96, {L_Verz, L_Endung, L_Intervall, Protokoll, BildZufall}},
+        {292, {DualMonitor, Inclusive, Abbruch}},
+        {376, {OK}},
+    };
+    // What a control's caption lacks at the places scaled so far.
+    auto lacking = [this](QWidget* control) {
+        auto* label = qobject_cast<TLabel3D*>(control);
+        const int needed = (label ? label->FittingSize() : control->sizeHint()).width();
+        return needed - scale_.rect(designedPlaces_.at(control)).width();
+    };
+    for (const Column& column : columns) {
+        int widen = 0;
+        for (QWidget* control : column.captions)
+            widen = std::max(widen, lacking(control));
+        scale_.widenFrom(column.from, widen);
+    }
+    for (const auto& [control, designed] : designedPlaces_)
+        control->setGeometry(scale_.rect(designed));
+    setFixedSize(scale_.x(kClientWidth), scale_.y(kClientHeight));
 }
 
 void TA_Main::setTabOrder()
@@ -265,11 +306,20 @@ void TA_Main::setTabOrder()
 void TA_Main::showSettings()
 {
     if (!shownBefore_) {
-        // Centred at the first showing only; later showings keep the user's place.
-        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-        move(screen.center() - rect().center());
+        // Centred at the first showing only; later showings keep the user's
+        // place. The window manager's frame is unknown until then: room for
+        // a title bar of two lines and a border around.
+        const int line = fontMetrics().height();
+        const QMargins frame(line / 2, 2 * line, line / 2, line / 2);
+        const QPoint framed = centredAbovePreview(size().grownBy(frame), Preview->frameGeometry().height(),
+                                                  screen()->availableGeometry());
+        // Created first, so that the place is the window's own, whatever frame comes around it.
+        winId();
+        move(framed + QPoint(frame.left(), frame.top()));
         shownBefore_ = true;
     }
+    // A window minimised by the window manager comes back as it was.
+    setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
     activateWindow();
@@ -278,8 +328,11 @@ void TA_Main::showSettings()
 void TA_Main::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
+        // The native window exists now and is not yet mapped.
+        askForFixedFrame(*windowHandle());
         FormShow();
+    }
 }
 
 void TA_Main::moveEvent(QMoveEvent* event)
@@ -445,8 +498,12 @@ void TA_Main::WMMove()
 
 void TA_Main::dockPreview()
 {
-    const QRect main = frameGeometry();
-    Preview->move(main.left() + main.width() - Preview->frameGeometry().width(), main.top() + main.height());
+    // The frame while the window manager is still framing the window may be
+    // anything; the window itself then.
+    QRect settings = frameGeometry();
+    if (!settings.contains(geometry()))
+        settings = geometry();
+    Preview->move(dockedPreview(settings, Preview->frameGeometry().size(), screen()->availableGeometry()));
     previewPlaced_ = true;
 }
 

@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 class QFrame;
@@ -86,6 +87,11 @@ private:
 
     void FormCreate(const StartupInfo& startup);
     void createComponents();
+    // Sets a control to its designed place scaled, and keeps that place for
+    // a later fitting of the columns.
+    void place(QWidget* control, const QRect& designed);
+    // Widens the columns whose captions need it and places every control anew.
+    void fitColumns();
     void setTabOrder();
 
     // Handlers of the window's controls.
@@ -109,6 +115,7 @@ private:
     QString bildPathText() const;
 
     FormScale scale_;
+    std::map<QWidget*, QRect> designedPlaces_;
 
     QToolButton* SearchBildPath = nullptr;
     TLabel3D* L_Info = nullptr;

@@ -5,6 +5,7 @@
 #include "UpDownEx.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPointer>
@@ -220,6 +221,38 @@ TEST_F(UpDownTest, ArrowKeysOnTheFocusedUpDownStep)
     StartAt(5);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
     EXPECT_EQ(events, (QStringList{"changing", "click:down:4", "change:4"}));
+}
+
+// The up-down is a stop of the tab order between its neighbours, both ways,
+// and its arrow keys step there.
+TEST_F(UpDownTest, TabAndShiftTabReachTheUpDown)
+{
+    auto* after = new QLineEdit(&form);
+    after->setGeometry(160, 63, 40, 21);
+    after->show();
+    QWidget::setTabOrder(edit, upDown);
+    QWidget::setTabOrder(upDown, after);
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    // The edit shows its value again when Tab leaves it.
+    edit->SetValue(5);
+    StartAt(5);
+    struct Case {
+        QWidget* from;
+        Qt::KeyboardModifiers modifiers;
+        Qt::Key step;
+        int position;
+    };
+    const Case cases[] = {{edit, Qt::NoModifier, Qt::Key_Up, 6}, {after, Qt::ShiftModifier, Qt::Key_Down, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from->objectName().toStdString());
+        c.from->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, c.modifiers);
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_TRUE(focused == upDown || upDown->isAncestorOf(focused));
+        QTest::keyClick(focused, c.step);
+        EXPECT_EQ(upDown->Position(), c.position);
+    }
 }
 
 TEST_F(UpDownTest, DoubleClickMakesTwoSteps)

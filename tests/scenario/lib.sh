@@ -14,10 +14,11 @@ pictures=$work/bilder
 xvfb_pid=
 program_pid=
 tray_pid=
+wm_pid=
 
 cleanup() {
   local pid
-  for pid in "$program_pid" "$tray_pid" "$xvfb_pid"; do
+  for pid in "$program_pid" "$tray_pid" "$wm_pid" "$xvfb_pid"; do
     [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true
   done
   rm -rf "$work"
@@ -103,6 +104,17 @@ expect_end() {
   [ "$status" -eq "$expected" ] || fail "the program ended with status $status"
 }
 
+# start_wm openbox|xfwm4: a window manager with its default settings, ready
+# once it names itself on the root window.
+start_wm() {
+  local wm=(openbox --sm-disable)
+  [ "$1" = xfwm4 ] && wm=(dbus-run-session -- xfwm4 --compositor=off --sm-client-disable)
+  env HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" "${wm[@]}" >"$work/wm.log" 2>&1 &
+  wm_pid=$!
+  wait_until 20 wm_runs || fail "$1 did not start: $(cat "$work/wm.log")"
+}
+wm_runs() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+
 start_tray() {
   trayer --edge top --align right --widthtype pixel --width 120 --height 32 --SetDockType false >/dev/null 2>&1 &
   tray_pid=$!
@@ -110,9 +122,11 @@ start_tray() {
 
 # The program's visible windows: "id width height name" per line.
 visible_windows() {
-  local id
+  local id WINDOW X Y WIDTH HEIGHT SCREEN
   for id in $(xdotool search --onlyvisible --class kelvanor 2>/dev/null); do
-    eval "$(xdotool getwindowgeometry --shell "$id" 2>/dev/null)" || continue
+    WIDTH=
+    # A window that went in the meantime has no geometry.
+    eval "$(xdotool getwindowgeometry --shell "$id" 2>/dev/null)" && [ -n "$WIDTH" ] || continue
     echo "$id $WIDTH $HEIGHT $(xdotool getwindowname "$id" 2>/dev/null)"
   done
 }
@@ -156,6 +170,22 @@ click_in_settings() {
   window=$(window_named "Kelvanor - Settings")
   eval "$(xdotool getwindowgeometry --shell "$window")"
   xdotool mousemove $((X + $1 * WIDTH / 692)) $((Y + $2 * HEIGHT / 185)) click 1
+}
+
+# The frame around a window, as the window manager reports it: "left right top bottom".
+frame_extents() { xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ','; }
+# A window's place on the screen and size, without its frame: "x y width height".
+client_geometry() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+    /^ *Width/ { w = $NF } /^ *Height/ { h = $NF } END { print x, y, w, h }'
+}
+
+# look NAME: a picture of the screen into $KELVANOR_SCENARIO_LOOK/NAME.png,
+# for a look by eye; nothing when that folder is not given.
+look() {
+  [ -n "${KELVANOR_SCENARIO_LOOK:-}" ] || return 0
+  mkdir -p "$KELVANOR_SCENARIO_LOOK"
+  xwd -root -silent | convert xwd:- "$KELVANOR_SCENARIO_LOOK/$1.png"
 }
 
 # The colour of a screen pixel as "r g b".

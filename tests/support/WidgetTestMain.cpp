@@ -2,12 +2,21 @@
 // before any test runs.
 #include <QApplication>
 #include <QFont>
+#include <QTemporaryFile>
 
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A screen as large as a common desktop's, so that a window and its
+    // preview fit with room to move.
+    QTemporaryFile screens;
+    if (!screens.open())
+        return 1;
+    screens.write(R"({"screens": [{"name": "test", "x": 0, "y": 0, "width": 1920, "height": 1080,
+                      "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    screens.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screens.fileName().toLocal8Bit());
     QApplication app(argc, argv);
     // A fixed font and style, so that sizes do not depend on the desktop's settings.
     QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));

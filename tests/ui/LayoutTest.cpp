@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QPushButton>
 #include <QStyle>
 
@@ -80,6 +81,31 @@ TEST(Layout, EveryCaptionFitsAtTheScaledLayout)
             expectFits(window.findChild<QLineEdit*>(QStringLiteral("Endung")), QStringLiteral("xls"));
             auto* info = window.findChild<TPreview*>()->findChild<TLabel3D*>(QStringLiteral("Info"));
             expectFits(info, QStringLiteral("Breite x Höhe: 65535 x 65535"));
+        }
+        QApplication::setFont(original);
+    }
+}
+
+// Scaled by the line height alone, widened only where captions need it: with
+// Debian's default font (DejaVu Sans 9 points, 12 pixels at 100 %) and the
+// others, the window stays within about a fifth of the designed 692 pixels
+// scaled by the line height.
+TEST(Layout, NoWiderThanItsCaptionsNeed)
+{
+    const QFont original = QApplication::font();
+    for (const int pixels : {11, 12, 13, 15, 18, 24}) {
+        SCOPED_TRACE(std::to_string(pixels) + " px");
+        QFont font{QStringLiteral("DejaVu Sans")};
+        font.setPixelSize(pixels);
+        QApplication::setFont(font);
+        {
+            WindowFolders folders;
+            folders.writeSettings();
+            RecordingInstaller installer;
+            TA_Main window(installer, folders.startup());
+            const double lines = std::max(1.0, QFontMetricsF(font).height() / 13.0);
+            EXPECT_LE(window.width(), 1.2 * 692 * lines);
+            EXPECT_LE(window.height(), 185 * lines + 1);
         }
         QApplication::setFont(original);
     }

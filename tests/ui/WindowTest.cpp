@@ -275,18 +275,31 @@ TEST_F(Window, TabOrder)
             w = w->parentWidget();
         return w->objectName();
     };
-    find<QWidget>("OK")->setFocus();
-    QStringList order{focused()};
-    do {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        order << focused();
-    } while (focused() != QStringLiteral("OK") && order.size() < 20);
-    // The up-down is a stop of its own only where its arrows take the focus.
-    QWidget* arrows = find<QWidget>("Interval_UD")->focusProxy();
-    const bool arrowsStop = arrows && (arrows->focusPolicy() & Qt::TabFocus);
-    EXPECT_EQ(order.join(u' ').toStdString(), std::string("OK Abbruch Protokoll Endung BildPath ")
-                                                  + (arrowsStop ? "Interval_UD " : "")
-                                                  + "Interval BildZufall DualMonitor Inclusive LV OK");
+    const QString forward = QStringLiteral(
+        "OK Abbruch Protokoll Endung BildPath Interval_UD Interval BildZufall DualMonitor Inclusive LV OK");
+    // Around the window from OK, each way.
+    auto tour = [&](Qt::KeyboardModifiers modifiers) {
+        find<QWidget>("OK")->setFocus();
+        QStringList order{focused()};
+        do {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
+            order << focused();
+        } while (focused() != QStringLiteral("OK") && order.size() < 20);
+        return order;
+    };
+    EXPECT_EQ(tour(Qt::NoModifier).join(u' ').toStdString(), forward.toStdString());
+    QStringList backward = forward.split(u' ');
+    std::reverse(backward.begin(), backward.end());
+    EXPECT_EQ(tour(Qt::ShiftModifier).join(u' ').toStdString(), backward.join(u' ').toStdString());
+
+    // Reached by Tab, the up-down's arrow keys step the interval.
+    find<QWidget>("BildPath")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(focused().toStdString(), "Interval_UD");
+    const int before = find<TIntEdit>("Interval")->Value();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    EXPECT_EQ(find<TIntEdit>("Interval")->Value(), before + 2);
 }
 
 TEST_F(Window, IntervalStaysWithinItsRange)
