@@ -3,12 +3,14 @@
 
 #include "ImageTestSupport.h"
 #include "image/Preview.h"
+#include "image/BmpWriter.h"
 #include "image/Render.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <functional>
+#include <stop_token>
 #include <jerror.h>
 #include <jpeglib.h>
 #include <sys/resource.h>
@@ -319,6 +321,42 @@ TEST(JpegDecode, RefusesATargetSizeThatIsNotPositive)
         ADD_FAILURE() << "no error";
     } catch (const Error& e) {
         EXPECT_STREQ(e.what(), "Die Bildgröße 0 × 1080 ist ungültig");
+    }
+}
+
+TEST(RenderStop, AStoppedRenderWritesNothingAndAnUnstoppedOneAsWithoutStop)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& in)> write;
+    } cases[] = {
+        {"baseline.jpg", [](const std::string& in) { writeJpeg(in, randomBitmap(300, 200, 7), JpegKind::Baseline); }},
+        {"progressive.jpg",
+         [](const std::string& in) { writeJpeg(in, randomBitmap(300, 200, 8), JpegKind::Progressive); }},
+        {"bild.bmp", [](const std::string& in) { writeBmp(in, randomBitmap(300, 200, 9)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder dir;
+        const std::string in = dir.path(c.name);
+        c.write(in);
+        const bool bmp = std::string(c.name).ends_with(".bmp");
+        const auto render = [&](const std::string& out, std::stop_token stop) {
+            if (bmp)
+                renderBmp(in, out, 64, 48, Stretch::Halftone, stop);
+            else
+                JpegPicture::read(in)->renderTo(out, 64, 48, stop);
+        };
+
+        std::stop_source stopped;
+        stopped.request_stop();
+        EXPECT_THROW(render(dir.path("out.bmp"), stopped.get_token()), RenderCancelled);
+        EXPECT_EQ(dir.entries(), std::vector<std::string>{c.name}) << "no output, no temporary file";
+
+        std::stop_source running;
+        render(dir.path("out.bmp"), running.get_token());
+        render(dir.path("plain.bmp"), {});
+        EXPECT_EQ(readBytes(dir.path("out.bmp")), readBytes(dir.path("plain.bmp")));
     }
 }
 

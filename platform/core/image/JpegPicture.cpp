@@ -36,6 +36,14 @@ struct ErrorManager {
     std::jmp_buf jump;
 };
 
+// Asked between passes over the file: a multi-scan file is read whole before
+// its first row comes out, so a stop is seen there too.
+struct StopMonitor {
+    jpeg_progress_mgr pub;
+    std::stop_token stop;
+    bool stopped = false;
+};
+
 [[noreturn]] void jumpOnError(j_common_ptr cinfo)
 {
     std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
@@ -52,6 +60,15 @@ void onMessage(j_common_ptr cinfo, int level)
 }
 
 void noOutput(j_common_ptr) {}
+
+void checkStop(j_common_ptr cinfo)
+{
+    auto* monitor = reinterpret_cast<StopMonitor*>(cinfo->progress);
+    if (monitor->stop.stop_requested()) {
+        monitor->stopped = true;
+        jumpOnError(cinfo);
+    }
+}
 
 struct FileSource {
     jpeg_source_mgr pub;
@@ -190,12 +207,17 @@ public:
     int width() const override { return int(m_cinfo.image_width); }
     int height() const override { return int(m_cinfo.image_height); }
 
-    void renderTo(const std::string& outPath, int targetWidth, int targetHeight) override
+    void renderTo(const std::string& outPath, int targetWidth, int targetHeight, std::stop_token stop) override
     {
         checkPictureSize(m_path, width(), height());
         BmpFileWriter writer(outPath, targetWidth, targetHeight);
-        const auto scaler =
-            makeScaler({width(), height(), RowOrder::TopDown}, writer, targetWidth, targetHeight, Stretch::Halftone);
+        if (stop.stop_possible()) {
+            m_monitor.pub.progress_monitor = checkStop;
+            m_monitor.stop = stop;
+            m_cinfo.progress = &m_monitor.pub;
+        }
+        const auto scaler = makeScaler({width(), height(), RowOrder::TopDown}, writer, targetWidth, targetHeight,
+                                       Stretch::Halftone, stop);
 
         if (!prepare(8))
             throw decodeError();
@@ -204,6 +226,8 @@ public:
             QueueTarget target(queue);
             decoded = decodeInto(target);
         });
+        if (m_monitor.stopped)
+            throw RenderCancelled();
         if (!decoded)
             throw decodeError();
         writer.commit();
@@ -285,6 +309,7 @@ private:
     InputFile m_file;
     std::vector<JOCTET> m_buffer;
     ErrorManager m_errors;
+    StopMonitor m_monitor{};
     FileSource m_source;
     jpeg_decompress_struct m_cinfo{}; // destroying it is safe before creation too
 };

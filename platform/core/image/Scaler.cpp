@@ -323,14 +323,38 @@ private:
     int m_next;    // the next target row to fill
 };
 
+class StoppableScaler : public RowScaler {
+public:
+    StoppableScaler(std::unique_ptr<RowScaler> inner, std::stop_token stop)
+        : m_inner(std::move(inner)), m_stop(std::move(stop))
+    {
+    }
+
+    void pushRows(const std::uint8_t* const* rows, int count) override
+    {
+        if (m_stop.stop_requested())
+            throw RenderCancelled();
+        m_inner->pushRows(rows, count);
+    }
+
+private:
+    std::unique_ptr<RowScaler> m_inner;
+    std::stop_token m_stop;
+};
+
 } // namespace
 
 std::unique_ptr<RowScaler> makeScaler(const SourceRows& source, RowSink& target, int targetWidth, int targetHeight,
-                                      Stretch stretch)
+                                      Stretch stretch, std::stop_token stop)
 {
+    std::unique_ptr<RowScaler> scaler;
     if (stretch == Stretch::Plain)
-        return std::make_unique<NearestScaler>(source, target, targetWidth, targetHeight);
-    return std::make_unique<AreaScaler>(source, target, targetWidth, targetHeight);
+        scaler = std::make_unique<NearestScaler>(source, target, targetWidth, targetHeight);
+    else
+        scaler = std::make_unique<AreaScaler>(source, target, targetWidth, targetHeight);
+    if (!stop.stop_possible())
+        return scaler;
+    return std::make_unique<StoppableScaler>(std::move(scaler), std::move(stop));
 }
 
 } // namespace kelvanor

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <stop_token>
 
 namespace kelvanor {
 
@@ -36,7 +37,9 @@ public:
 // under it, partly covered pixels weighted by their coverage, rounded to nearest.
 // Plain: each target pixel takes the source pixel under its centre.
 // All sizes must be positive; the bounds of Render.h keep the sums in range.
+// With a stop token that can be asked, the scaler throws RenderCancelled at
+// the next rows after the stop was asked for.
 std::unique_ptr<RowScaler> makeScaler(const SourceRows& source, RowSink& target, int targetWidth, int targetHeight,
-                                      Stretch stretch);
+                                      Stretch stretch, std::stop_token stop = {});
 
 } // namespace kelvanor
