@@ -4,6 +4,7 @@
 
 #include "Autostart.h"
 #include "CommandLine.h"
+#include "DataFolder.h"
 #include "DesktopWallpaperInstaller.h"
 #include "Error.h"
 #include "ErrorReport.h"
@@ -162,7 +163,7 @@ int main(int argc, char* argv[])
     // Created hidden; it stays hidden until the user asks for it.
     const FilePlaces places = locateFilePlaces();
     TA_Main A_Main(*installer, {currentUserName(), places.appPath, defaultPictureFolder(), places.formerFolder,
-                                places.helpPage});
+                                places.helpPage, programDataFolder().string()});
     engineToEnd = &A_Main.engine();
     std::atexit(endAtExit);
     if (!places.problem.empty())
