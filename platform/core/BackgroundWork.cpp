@@ -3,14 +3,28 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #endif
+#include <algorithm>
+#include <thread>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
 
 namespace kelvanor {
+
+int usableCores()
+{
+#ifndef _WIN32
+    // A process bound to fewer cores (taskset, a container) gains nothing from more threads.
+    cpu_set_t cores;
+    if (::sched_getaffinity(0, sizeof cores, &cores) == 0)
+        return std::max(1, CPU_COUNT(&cores));
+#endif
+    return std::max(1, int(std::thread::hardware_concurrency()));
+}
 
 void lowerThreadPriority()
 {
