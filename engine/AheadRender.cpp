@@ -59,6 +59,8 @@ void AheadRender::setFolder(std::string folder)
 
 std::optional<AheadChoice> AheadRender::storedChoice() const
 {
+    if (!enabled())
+        return std::nullopt;
     const std::optional<Description> description = readDescription();
     if (!description)
         return std::nullopt;
