@@ -28,11 +28,19 @@ protected:
     std::string wallpaper() const { return picturePath() + "kelvanor.bmp"; }
 
     // Starts with the given settings keys and waits for the render ahead.
-    void startAhead(const std::string& keys)
+    void startAhead(const std::string& keys, bool wait = true)
     {
         writeIni("[benutzer]\r\n" + keys);
         engine->FormCreate({"benutzer", appPath(), picturePath(), {}, {}, dataPath()});
-        engine->waitForRenderAhead();
+        if (wait)
+            engine->waitForRenderAhead();
+    }
+    // a.jpg and c.jpg small and of one colour, b.jpg of noise and the given size.
+    void threePictures(int width, int height)
+    {
+        writeSolidJpeg(picturePath() + "a.jpg", 16, 16, kRed);
+        writeNoiseJpeg(picturePath() + "b.jpg", width, height);
+        writeSolidJpeg(picturePath() + "c.jpg", 16, 16, kGreen);
     }
     // A new engine on the same folders, as at the next login.
     void restart(const std::string& keys)
@@ -62,9 +70,7 @@ protected:
 
 TEST_F(Ahead, ChangeTakesTheFileRenderedAheadAndRendersTheNextOne)
 {
-    writeSolidJpeg(picturePath() + "a.jpg", 64, 48, kRed);
-    writeNoiseJpeg(picturePath() + "b.jpg", 80, 60);
-    writeSolidJpeg(picturePath() + "c.jpg", 64, 48, kGreen);
+    threePictures(80, 60);
     screen.current = {40, 30};
     startAhead("BildZufall=0\r\nPosition=0\r\n");
 
@@ -121,8 +127,7 @@ TEST_F(Ahead, AnythingTheRenderDependsOnChangedMeansAFreshRender)
         fs::remove_all(picturePath());
         fs::remove_all(dataPath());
         fs::create_directories(picturePath());
-        writeSolidJpeg(picturePath() + "a.jpg", 64, 48, kRed);
-        writeNoiseJpeg(picturePath() + "b.jpg", 80, 60);
+        threePictures(80, 60);
         screen.current = {40, 30};
         startAhead("BildZufall=0\r\nPosition=0\r\n");
         ASSERT_TRUE(fileExists(aheadBmp()));
@@ -180,12 +185,9 @@ TEST_F(Ahead, DamagedPictureAheadIsLeftForTheChange)
 TEST_F(Ahead, ChangeDuringTheRenderAheadGetsTheRightPicture)
 {
     // The render ahead of a large picture is still running when another picture is asked for.
-    writeSolidJpeg(picturePath() + "a.jpg", 16, 16, kRed);
-    writeNoiseJpeg(picturePath() + "b.jpg", 3000, 2000);
-    writeSolidJpeg(picturePath() + "c.jpg", 16, 16, kGreen);
+    threePictures(3000, 2000);
     screen.current = {20, 10};
-    writeIni("[benutzer]\r\nBildZufall=0\r\nPosition=0\r\n");
-    engine->FormCreate({"benutzer", appPath(), picturePath(), {}, {}, dataPath()});
+    startAhead("BildZufall=0\r\nPosition=0\r\n", false);
     engine->LVDblClick(2);
     EXPECT_EQ(readFile(wallpaper()), reference("c.jpg", 20, 10));
     engine->waitForRenderAhead();
