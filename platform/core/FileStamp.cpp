@@ -1,5 +1,7 @@
 #include "FileStamp.h"
 
+#include "image/Files.h"
+
 #include <sys/stat.h>
 
 namespace kelvanor {
@@ -10,7 +12,7 @@ std::optional<FileStamp> fileStamp(const std::string& path)
     // Windows has no inode here and times in whole seconds; the size and the
     // times still tell a rewritten file.
     struct _stat64 status {};
-    if (::_stat64(path.c_str(), &status) != 0)
+    if (::_wstat64(filePath(path).c_str(), &status) != 0)
         return std::nullopt;
     constexpr std::int64_t kSecond = 1000000000;
     return FileStamp{std::uint64_t(status.st_dev), 0, std::int64_t(status.st_size),
