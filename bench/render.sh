@@ -2,8 +2,8 @@
 # Renders real photographs to 1920 x 1080 with kelvanor-render and, in the same
 # run and in alternating rounds, with peer tools; prints the median wall time
 # and CPU time (hyperfine) and the peak memory (/usr/bin/time -v) of each.
-# kelvanor-render runs twice: as it is (two decoders for a large single-scan
-# JPEG when two cores are free) and bound to one core (one decoder).
+# kelvanor-render runs twice on JPEG: as a change renders (two decoders for a
+# large single-scan file) and with --one-decoder (one decoder beside the scaler).
 #   bench/render.sh [PHOTO_FOLDER]     (default: ../shared/testdata/photos)
 # Environment: KELVANOR_RENDER (the tool; default build/kelvanor-render, built
 # first), ROUNDS (default 5), RUNS per round (default 3), OUT_DIR (where
@@ -49,7 +49,7 @@ fi
 # name|command, with IN for the input file and OUT for an output file.
 tools=(
   "kelvanor-render|$render IN OUT.bmp $width $height"
-  "kelvanor-render 1 core|taskset -c 0 $render IN OUT.bmp $width $height"
+  "kelvanor-render one decoder|$render IN OUT.bmp $width $height --one-decoder"
   "djpeg -ppm (limit)|djpeg -ppm -outfile /dev/null IN"
   "djpeg -bmp|djpeg -bmp -outfile OUT.bmp IN"
   "ImageMagick Box|$magick IN -filter Box -resize ${width}x${height}! BMP3:OUT.bmp"
@@ -66,7 +66,7 @@ for input in "${inputs[@]}"; do
     for t in "${!tools[@]}"; do
       label=${tools[$t]%%|*}
       command=${tools[$t]#*|}
-      case "$name" in *.bmp) case "$label" in djpeg*) continue ;; esac ;; esac
+      case "$name" in *.bmp) case "$label" in djpeg* | *decoder) continue ;; esac ;; esac
       command=${command//IN/\"$input\"}
       command=${command//OUT/\"$outdir/out$t\"}
       json=$work/time-$t.json

@@ -73,7 +73,7 @@ TEST_P(ScalerSizes, HalftoneBandsGiveTheRowsOfTheWhole)
     const Bitmap24 whole = scale(src, s.width, s.height, Stretch::Halftone, RowOrder::TopDown);
     for (int split = 1; split < s.height; ++split) {
         Bitmap24 banded(s.width, s.height);
-        for (const auto [first, end] : {std::pair{0, split}, {split, s.height}}) {
+        for (const auto& [first, end] : {std::pair{0, split}, {split, s.height}}) {
             const auto scaler = makeBandScaler({src.width(), src.height(), RowOrder::TopDown}, banded, s.width,
                                                s.height, first, end);
             const auto [firstSource, endSource] = sourceRowsUnder(src.height(), s.height, first, end);

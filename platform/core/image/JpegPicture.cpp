@@ -233,11 +233,12 @@ public:
     int width() const override { return int(m_cinfo.image_width); }
     int height() const override { return int(m_cinfo.image_height); }
 
-    void renderTo(const std::string& outPath, int targetWidth, int targetHeight, std::stop_token stop) override
+    void renderTo(const std::string& outPath, int targetWidth, int targetHeight, std::stop_token stop,
+                  int maxDecoders) override
     {
         checkPictureSize(m_path, width(), height());
         BmpFileWriter writer(outPath, targetWidth, targetHeight);
-        if (const int split = bandSplit(targetHeight); split > 0) {
+        if (const int split = maxDecoders > 1 ? bandSplit(targetHeight) : 0; split > 0) {
             if (const std::unique_ptr<JpegFile> second = openAgain()) {
                 renderInTwoBands(*second, writer, targetWidth, targetHeight, split, stop);
                 writer.commit();
