@@ -98,7 +98,7 @@ for name, tool, kind, value in rows:
         rss[(name, int(tool))] = int(value) / 1024
 limit_tool = labels.index("djpeg -ppm (limit)")
 names = list(dict.fromkeys(name for name, _, _, _ in rows))
-print(f"{'input':38} {'tool':22} {'median ms':>10} {'CPU ms':>8} {'runs':>5} {'peak MiB':>9} {'x djpeg -ppm':>13}")
+print(f"{'input':38} {'tool':28} {'median ms':>10} {'CPU ms':>8} {'runs':>5} {'peak MiB':>9} {'x djpeg -ppm':>13}")
 for name in names:
     limit = statistics.median(times[(name, limit_tool)]) if (name, limit_tool) in times else None
     for tool, label in enumerate(labels):
@@ -107,6 +107,6 @@ for name in names:
         median = statistics.median(times[(name, tool)])
         ratio = f"{median / limit:13.2f}" if limit else f"{'':13}"
         cpu_ms = statistics.median(cpu[(name, tool)])
-        print(f"{name:38} {label:22} {median:10.1f} {cpu_ms:8.1f} {len(times[(name, tool)]):5d} {rss[(name, tool)]:9.1f} {ratio}")
+        print(f"{name:38} {label:28} {median:10.1f} {cpu_ms:8.1f} {len(times[(name, tool)]):5d} {rss[(name, tool)]:9.1f} {ratio}")
     print()
 PY
