@@ -4,6 +4,7 @@
 
 #include "Autostart.h"
 #include "CommandLine.h"
+#include "DataFolder.h"
 #include "DesktopWallpaperInstaller.h"
 #include "Error.h"
 #include "ErrorReport.h"
@@ -16,9 +17,11 @@
 #include "TrayIcon.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QSessionManager>
 #include <QTimer>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -78,13 +81,54 @@ int switchAutostart(bool on)
     return 0;
 }
 
+// For bench/change.sh only: how long a change asked for by --next took until
+// the installer was called (the wallpaper file in place) and until the change
+// ended, in microseconds, one line per change appended to the file
+// KELVANOR_CHANGE_TIMES names. It wraps the installer to see the first moment.
+class ChangeTimes : public WallpaperInstaller {
+public:
+    ChangeTimes(WallpaperInstaller& installer, std::string path) : installer_(installer), path_(std::move(path)) {}
+
+    InstallOutcome install(const std::string& bmpPath) override
+    {
+        fileInPlace_ = clock_.nsecsElapsed();
+        return installer_.install(bmpPath);
+    }
+    void changeStarts()
+    {
+        clock_.start();
+        fileInPlace_ = -1;
+    }
+    void changeEnded() const
+    {
+        if (std::FILE* file = std::fopen(path_.c_str(), "a")) {
+            std::fprintf(file, "%lld %lld\n", static_cast<long long>(fileInPlace_ / 1000),
+                         static_cast<long long>(clock_.nsecsElapsed() / 1000));
+            std::fclose(file);
+        }
+    }
+
+private:
+    WallpaperInstaller& installer_;
+    std::string path_;
+    QElapsedTimer clock_;
+    std::int64_t fileInPlace_ = -1;
+};
+ChangeTimes* changeTimes = nullptr;
+
 // What a command asks of the running program: what its menu items do.
 void carryOut(TA_Main& window, Command command)
 {
     switch (command) {
     case Command::Start:
     case Command::Settings: window.trayIcon().M_EinstellungenClick(); break;
-    case Command::Next: window.trayIcon().M_WechselClick(); break;
+    case Command::Next:
+        if (changeTimes)
+            changeTimes->changeStarts();
+        window.trayIcon().M_WechselClick();
+        if (changeTimes)
+            changeTimes->changeEnded();
+        break;
     case Command::Quit: window.trayIcon().Beenden1Click(); break;
     }
 }
@@ -161,10 +205,15 @@ int main(int argc, char* argv[])
     const std::unique_ptr<DesktopWallpaperInstaller> installer = createWallpaperInstaller();
     const InstallOutcome restored = installer->restoreLastWallpaper();
 
+    std::optional<ChangeTimes> timedInstaller;
+    if (const char* timesPath = std::getenv("KELVANOR_CHANGE_TIMES"); timesPath && *timesPath)
+        changeTimes = &timedInstaller.emplace(*installer, timesPath);
+
     // Created hidden; it stays hidden until the user asks for it.
     const FilePlaces places = locateFilePlaces();
-    TA_Main A_Main(*installer, {currentUserName(), places.appPath, defaultPictureFolder(), places.formerFolder,
-                                places.helpPage});
+    WallpaperInstaller& changeInstaller = timedInstaller ? static_cast<WallpaperInstaller&>(*timedInstaller) : *installer;
+    TA_Main A_Main(changeInstaller, {currentUserName(), places.appPath, defaultPictureFolder(), places.formerFolder,
+                                     places.helpPage, programDataFolder().string()});
     engineToEnd = &A_Main.engine();
     std::atexit(endAtExit);
     if (!places.problem.empty())

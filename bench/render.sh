@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Renders real photographs to 1920 x 1080 with kelvanor-render and, in the same
-# run and in alternating rounds, with peer tools; prints the median time
-# (hyperfine) and the peak memory (/usr/bin/time -v) of each.
+# run and in alternating rounds, with peer tools; prints the median wall time
+# and CPU time (hyperfine) and the peak memory (/usr/bin/time -v) of each.
+# kelvanor-render runs twice on JPEG: as a change renders (two decoders for a
+# large single-scan file) and with --one-decoder (one decoder beside the scaler).
 #   bench/render.sh [PHOTO_FOLDER]     (default: ../shared/testdata/photos)
 # Environment: KELVANOR_RENDER (the tool; default build/kelvanor-render, built
 # first), ROUNDS (default 5), RUNS per round (default 3), OUT_DIR (where
@@ -47,6 +49,7 @@ fi
 # name|command, with IN for the input file and OUT for an output file.
 tools=(
   "kelvanor-render|$render IN OUT.bmp $width $height"
+  "kelvanor-render one decoder|$render IN OUT.bmp $width $height --one-decoder"
   "djpeg -ppm (limit)|djpeg -ppm -outfile /dev/null IN"
   "djpeg -bmp|djpeg -bmp -outfile OUT.bmp IN"
   "ImageMagick Box|$magick IN -filter Box -resize ${width}x${height}! BMP3:OUT.bmp"
@@ -63,14 +66,14 @@ for input in "${inputs[@]}"; do
     for t in "${!tools[@]}"; do
       label=${tools[$t]%%|*}
       command=${tools[$t]#*|}
-      case "$name" in *.bmp) case "$label" in djpeg*) continue ;; esac ;; esac
+      case "$name" in *.bmp) case "$label" in djpeg* | *decoder) continue ;; esac ;; esac
       command=${command//IN/\"$input\"}
       command=${command//OUT/\"$outdir/out$t\"}
       json=$work/time-$t.json
       hyperfine -N -w 1 -r "$runs" --export-json "$json" "$command" >/dev/null 2>&1 \
         || hyperfine -w 1 -r "$runs" --export-json "$json" "$command" >/dev/null
-      "$python" -c 'import json, sys; [print(sys.argv[2], sys.argv[3], sys.argv[4], t, sep="\t") for t in json.load(open(sys.argv[1]))["results"][0]["times"]]' \
-        "$json" "$name" "$t" time >> "$results"
+      "$python" -c 'import json, sys; r = json.load(open(sys.argv[1]))["results"][0]; [print(sys.argv[2], sys.argv[3], "time", t, sep="\t") for t in r["times"]]; print(sys.argv[2], sys.argv[3], "cpu", r["user"] + r["system"], sep="\t")' \
+        "$json" "$name" "$t" >> "$results"
       if [ "$round" = 1 ]; then
         rss=$(eval /usr/bin/time -v "$command" 2>&1 >/dev/null | awk -F': ' '/Maximum resident set size/ {print $2}')
         printf '%s\t%s\trss\t%s\n' "$name" "$t" "$rss" >> "$results"
@@ -85,21 +88,25 @@ labels=$(printf '%s\n' "${tools[@]}" | cut -d'|' -f1)
 import statistics, sys
 rows = [line.rstrip("\n").split("\t") for line in open(sys.argv[1])]
 labels = sys.argv[2].split("\n")
-times, rss = {}, {}
+times, cpu, rss = {}, {}, {}
 for name, tool, kind, value in rows:
     if kind == "time":
         times.setdefault((name, int(tool)), []).append(float(value) * 1000)
+    elif kind == "cpu":
+        cpu.setdefault((name, int(tool)), []).append(float(value) * 1000)
     else:
         rss[(name, int(tool))] = int(value) / 1024
+limit_tool = labels.index("djpeg -ppm (limit)")
 names = list(dict.fromkeys(name for name, _, _, _ in rows))
-print(f"{'input':38} {'tool':20} {'median ms':>10} {'runs':>5} {'peak MiB':>9} {'x djpeg -ppm':>13}")
+print(f"{'input':38} {'tool':28} {'median ms':>10} {'CPU ms':>8} {'runs':>5} {'peak MiB':>9} {'x djpeg -ppm':>13}")
 for name in names:
-    limit = statistics.median(times[(name, 1)]) if (name, 1) in times else None
+    limit = statistics.median(times[(name, limit_tool)]) if (name, limit_tool) in times else None
     for tool, label in enumerate(labels):
         if (name, tool) not in times:
             continue
         median = statistics.median(times[(name, tool)])
         ratio = f"{median / limit:13.2f}" if limit else f"{'':13}"
-        print(f"{name:38} {label:20} {median:10.1f} {len(times[(name, tool)]):5d} {rss[(name, tool)]:9.1f} {ratio}")
+        cpu_ms = statistics.median(cpu[(name, tool)])
+        print(f"{name:38} {label:28} {median:10.1f} {cpu_ms:8.1f} {len(times[(name, tool)]):5d} {rss[(name, tool)]:9.1f} {ratio}")
     print()
 PY

@@ -29,28 +29,28 @@ void WallpaperEngine::ChangeWallpaper()
     ini.writeString(FUserName, "LWechsel", formats_.formatDate(FLWechsel));
 
     services_.controls.selectListItem(FPosition);
+    renderAhead();
+}
+
+RenderJob WallpaperEngine::jobFor(const std::string& picture) const
+{
+    const bool bmp = lowerExtension(picture) == ".bmp";
+    // Dual-monitor mode renders for the size the screen had at start-up.
+    if (FDualMonitor)
+        return {picture, FScreenWidth / 2, FScreenHeight, bmp ? Stretch::Plain : Stretch::Halftone, bmp};
+    const QSize current = services_.screen.size();
+    return {picture, current.width(), current.height(), Stretch::Halftone, bmp};
 }
 
 void WallpaperEngine::renderCurrentPicture()
 {
-    const std::string picture(FBildListe.at(FPosition));
-    const std::string kind = lowerExtension(picture);
-    // Dual-monitor mode renders for the size the screen had at start-up.
-    const int dualWidth = FScreenWidth / 2;
-    const QSize current = services_.screen.size();
-
-    if (kind == ".bmp") {
-        if (FDualMonitor) {
-            renderBmp(picture, wallpaperPath(), dualWidth, FScreenHeight, Stretch::Plain);
-        } else {
-            renderBmp(picture, wallpaperPath(), current.width(), current.height(), Stretch::Halftone);
-        }
+    const RenderJob job = jobFor(std::string(FBildListe.at(FPosition)));
+    if (ahead_.takeInto(job, wallpaperPath()))
         return;
-    }
-    if (FDualMonitor)
-        renderJpegWithRetry(dualWidth, FScreenHeight);
+    if (job.bmp)
+        renderBmp(job.picture, wallpaperPath(), job.width, job.height, job.stretch);
     else
-        renderJpegWithRetry(current.width(), current.height());
+        renderJpegWithRetry(job.width, job.height);
 }
 
 void WallpaperEngine::renderJpegWithRetry(int width, int height)

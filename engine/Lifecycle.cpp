@@ -39,6 +39,9 @@ void WallpaperEngine::FormCreate(const StartupInfo& startup)
     services_.controls.setIntervalMinimum(0);
     FillList();
     checkPosition();
+    ahead_.setFolder(startup.aheadFolder);
+    aheadChoice_ = ahead_.storedChoice();
+    renderAhead();
 }
 
 std::string WallpaperEngine::readablePath(const std::string& name) const
@@ -53,6 +56,7 @@ std::string WallpaperEngine::writablePath(const std::string& name) const
 
 void WallpaperEngine::FormDestroy()
 {
+    ahead_.stop();
     if (FProtokoll)
         WriteLog(true);
 }

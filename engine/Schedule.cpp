@@ -2,6 +2,8 @@
 
 #include "WallpaperEngine.h"
 
+#include <utility>
+
 namespace kelvanor {
 
 namespace {
@@ -11,17 +13,29 @@ constexpr int kLastDayCode = 5;
 
 void WallpaperEngine::NextPosition()
 {
-    const std::int32_t old = FPosition;
+    // A random choice drawn ahead for this very state is the draw of this change.
+    const std::optional<AheadChoice> ahead = std::exchange(aheadChoice_, std::nullopt);
+    if (ahead && ahead->random && FBildZufall && ahead->from == FPosition && ahead->count == FBildListe.count()) {
+        FPosition = ahead->position;
+        return;
+    }
+    FPosition = positionAfter(FPosition);
+}
+
+std::int32_t WallpaperEngine::positionAfter(std::int32_t old)
+{
     const int n = FBildListe.count();
+    std::int32_t position = old;
     do {
         if (FBildZufall) {
-            FPosition = n > 0 ? std::uniform_int_distribution<int>(0, n - 1)(random_) : 0;
+            position = n > 0 ? std::uniform_int_distribution<int>(0, n - 1)(random_) : 0;
         } else {
             // 64-bit so that a hand-written Position of INT_MAX cannot overflow.
-            const std::int64_t next = static_cast<std::int64_t>(FPosition) + 1;
-            FPosition = next < n ? static_cast<std::int32_t>(next) : 0;
+            const std::int64_t next = static_cast<std::int64_t>(position) + 1;
+            position = next < n ? static_cast<std::int32_t>(next) : 0;
         }
-    } while (FPosition == old && n > 1);
+    } while (position == old && n > 1);
+    return position;
 }
 
 void WallpaperEngine::TimerTimer()

@@ -92,6 +92,7 @@ void WallpaperEngine::AcceptSettings(const SettingsInput& input)
     FEndung = endung;
     SaveSettings();
     LoadSettings();
+    renderAhead();
 }
 
 void WallpaperEngine::checkPosition()

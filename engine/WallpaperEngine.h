@@ -3,6 +3,7 @@
 // catalogue, choice and schedule, the wallpaper change and the start-stop log.
 // It touches the window only through SettingsControls and never needs a display.
 
+#include "AheadRender.h"
 #include "Catalogue.h"
 #include "DirectoryReader.h"
 #include "EngineServices.h"
@@ -11,6 +12,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -38,6 +40,7 @@ struct StartupInfo {
     std::string defaultBildPath; // used when the settings name no picture folder
     std::string formerFolder{};  // files missing in programFolder are read from here and copied at first write
     std::string helpPage{};      // Hilfe.html; empty: beside the settings file
+    std::string aheadFolder{};   // where the next change's picture is rendered ahead; empty: not at all
 };
 
 class WallpaperEngine {
@@ -70,6 +73,9 @@ public:
     // A double click in the list on the given item (-1: none selected).
     void LVDblClick(int selectedIndex);
 
+    // Until the next change's picture, rendered ahead in the background, is ready.
+    void waitForRenderAhead() { ahead_.wait(); }
+
     static constexpr const char* kSettingsName = "Kelvanor.ini";
     std::string settingsPath() const { return FAppPath + kSettingsName; }
     std::string logName() const { return FUserName + "." + FEndung; }
@@ -101,6 +107,9 @@ private:
     void ScanFolder(const std::string& folder);
     bool mayScan(const DirectoryReader& folder, const DirectoryReader* parent);
     void scanOpenFolder(DirectoryReader& reader, const std::string& folder, std::size_t depth);
+    std::int32_t positionAfter(std::int32_t old);
+    RenderJob jobFor(const std::string& picture) const;
+    void renderAhead();
     void renderCurrentPicture();
     void renderJpegWithRetry(int width, int height);
     void installWallpaper();
@@ -118,6 +127,8 @@ private:
     std::mt19937 random_;
     std::string startEntry_;           // this run's start entry as written
     std::set<std::string> reportedProblems_;
+    AheadRender ahead_;
+    std::optional<AheadChoice> aheadChoice_; // the next position, drawn ahead
 
     // Scan state, reused across rebuilds so that a scan allocates little.
     struct ScanLevel {

@@ -1,7 +1,9 @@
-// kelvanor-render IN OUT WIDTH HEIGHT [--plain]
+// kelvanor-render IN OUT WIDTH HEIGHT [--plain | --one-decoder]
 // Renders a picture the way a wallpaper change does: .jpg and .jpeg through the
 // JPEG decoder with halftone stretching, .bmp with halftone stretching or, with
-// --plain, plain stretching. Errors go to stderr with a non-zero exit code.
+// --plain, plain stretching. --one-decoder keeps a JPEG on one decoder where a
+// change would split it between two, for comparison. Errors go to stderr with
+// a non-zero exit code.
 
 #include "Error.h"
 #include "image/Render.h"
@@ -15,8 +17,9 @@
 
 namespace {
 
-const char* const kUsage = "Aufruf: kelvanor-render EINGABE AUSGABE BREITE HÖHE [--plain]\n"
-                           "  EINGABE: .jpg, .jpeg oder .bmp; AUSGABE: 24-Bit-BMP; --plain nur für .bmp\n";
+const char* const kUsage = "Aufruf: kelvanor-render EINGABE AUSGABE BREITE HÖHE [--plain | --one-decoder]\n"
+                           "  EINGABE: .jpg, .jpeg oder .bmp; AUSGABE: 24-Bit-BMP; --plain nur für .bmp,\n"
+                           "  --one-decoder nur für JPEG\n";
 
 bool parseSize(const char* text, int& value)
 {
@@ -37,10 +40,10 @@ std::string lowerExtension(const std::string& path)
     return extension;
 }
 
-int render(const std::string& in, const std::string& out, int width, int height, bool plain)
+int render(const std::string& in, const std::string& out, int width, int height, bool plain, bool oneDecoder)
 {
     const std::string extension = lowerExtension(in);
-    if (extension == ".bmp") {
+    if (extension == ".bmp" && !oneDecoder) {
         kelvanor::renderBmp(in, out, width, height, plain ? kelvanor::Stretch::Plain : kelvanor::Stretch::Halftone);
         return 0;
     }
@@ -50,7 +53,7 @@ int render(const std::string& in, const std::string& out, int width, int height,
             std::cerr << "Datei " << in << " ist kein lesbares JPEG-Bild\n";
             return 1;
         }
-        picture->renderTo(out, width, height);
+        picture->renderTo(out, width, height, {}, oneDecoder ? 1 : 2);
         return 0;
     }
     std::cerr << kUsage;
@@ -64,12 +67,13 @@ int main(int argc, char** argv)
     int width = 0;
     int height = 0;
     const bool plain = argc == 6 && std::strcmp(argv[5], "--plain") == 0;
-    if ((argc != 5 && !plain) || !parseSize(argv[3], width) || !parseSize(argv[4], height)) {
+    const bool oneDecoder = argc == 6 && std::strcmp(argv[5], "--one-decoder") == 0;
+    if ((argc != 5 && !plain && !oneDecoder) || !parseSize(argv[3], width) || !parseSize(argv[4], height)) {
         std::cerr << kUsage;
         return 2;
     }
     try {
-        return render(argv[1], argv[2], width, height, plain);
+        return render(argv[1], argv[2], width, height, plain, oneDecoder);
     } catch (const kelvanor::Error& error) {
         std::cerr << error.what() << '\n';
         return 1;

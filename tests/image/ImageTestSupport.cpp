@@ -152,7 +152,7 @@ double largestDifference(const Bitmap24& bitmap, const std::vector<double>& refe
     return largest;
 }
 
-void writeJpeg(const std::string& path, const Bitmap24& pixels, JpegKind kind, int quality)
+void writeJpeg(const std::string& path, const Bitmap24& pixels, JpegKind kind, int quality, const JpegLayout& layout)
 {
     FILE* file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr) << path;
@@ -174,6 +174,9 @@ void writeJpeg(const std::string& path, const Bitmap24& pixels, JpegKind kind, i
         jpeg_set_colorspace(&cinfo, JCS_YCCK);
     if (kind == JpegKind::CmykPlain)
         cinfo.write_Adobe_marker = FALSE;
+    if (layout.fullChroma)
+        cinfo.comp_info[0].h_samp_factor = cinfo.comp_info[0].v_samp_factor = 1;
+    cinfo.restart_in_rows = layout.restartRows;
     jpeg_start_compress(&cinfo, TRUE);
     std::vector<JSAMPLE> row(std::size_t(pixels.width()) * 4);
     for (int y = 0; y < pixels.height(); ++y) {

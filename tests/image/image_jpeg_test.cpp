@@ -3,12 +3,16 @@
 
 #include "ImageTestSupport.h"
 #include "image/Preview.h"
+#include "image/BmpWriter.h"
 #include "image/Render.h"
+#include "image/Scaler.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <functional>
+#include <stop_token>
 #include <jerror.h>
 #include <jpeglib.h>
 #include <sys/resource.h>
@@ -320,6 +324,117 @@ TEST(JpegDecode, RefusesATargetSizeThatIsNotPositive)
     } catch (const Error& e) {
         EXPECT_STREQ(e.what(), "Die Bildgröße 0 × 1080 ist ungültig");
     }
+}
+
+TEST(RenderStop, AStoppedRenderWritesNothingAndAnUnstoppedOneAsWithoutStop)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& in)> write;
+    } cases[] = {
+        {"baseline.jpg", [](const std::string& in) { writeJpeg(in, randomBitmap(300, 200, 7), JpegKind::Baseline); }},
+        {"progressive.jpg",
+         [](const std::string& in) { writeJpeg(in, randomBitmap(300, 200, 8), JpegKind::Progressive); }},
+        {"bild.bmp", [](const std::string& in) { writeBmp(in, randomBitmap(300, 200, 9)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder dir;
+        const std::string in = dir.path(c.name);
+        c.write(in);
+        const bool bmp = std::string(c.name).ends_with(".bmp");
+        const auto render = [&](const std::string& out, std::stop_token stop) {
+            if (bmp)
+                renderBmp(in, out, 64, 48, Stretch::Halftone, stop);
+            else
+                JpegPicture::read(in)->renderTo(out, 64, 48, stop);
+        };
+
+        std::stop_source stopped;
+        stopped.request_stop();
+        EXPECT_THROW(render(dir.path("out.bmp"), stopped.get_token()), RenderCancelled);
+        EXPECT_EQ(dir.entries(), std::vector<std::string>{c.name}) << "no output, no temporary file";
+
+        std::stop_source running;
+        render(dir.path("out.bmp"), running.get_token());
+        render(dir.path("plain.bmp"), {});
+        EXPECT_EQ(readBytes(dir.path("out.bmp")), readBytes(dir.path("plain.bmp")));
+    }
+}
+
+// A real photo written in each layout: split between two decoders where the
+// layout lets the second pass over the upper rows cheaply, on one elsewhere,
+// and always byte for byte what one decoder gives.
+TEST(JpegBands, EveryLayoutRendersAsOneDecoderWould)
+{
+    const Bitmap24 photo = decodeJpeg(KELVANOR_PHOTO_DIR "/seeding-1600.jpg");
+    struct Case {
+        const char* name;
+        JpegKind kind;
+        JpegLayout layout;
+    } cases[] = {
+        {"baseline 4:2:0", JpegKind::Baseline, {}},
+        {"baseline 4:4:4", JpegKind::Baseline, {true, 0}},
+        {"baseline 4:2:0, restart markers", JpegKind::Baseline, {false, 1}},
+        {"baseline 4:4:4, restart markers every 3 rows", JpegKind::Baseline, {true, 3}},
+        {"progressive 4:2:0", JpegKind::Progressive, {}},
+        {"progressive 4:4:4", JpegKind::Progressive, {true, 0}},
+        {"CMYK", JpegKind::CmykAdobe, {}},
+    };
+    TempFolder dir;
+    for (const Case& c : cases) {
+        const std::string in = dir.path("photo.jpg");
+        writeJpeg(in, photo, c.kind, 90, c.layout);
+        const Bitmap24 decoded = JpegPicture::read(in)->decodeScaled(8);
+        for (const auto& [width, height] : {std::pair{1920, 1080}, {640, 360}, {333, 777}}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(width) + " x " + std::to_string(height));
+            Bitmap24 expected(width, height);
+            const auto scaler =
+                makeScaler({decoded.width(), decoded.height(), RowOrder::TopDown}, expected, width, height,
+                           Stretch::Halftone);
+            for (int y = 0; y < decoded.height(); ++y)
+                scaler->pushRow(decoded.row(y));
+            JpegPicture::read(in)->renderTo(dir.path("out.bmp"), width, height);
+            const Bitmap24 rendered = readWrittenBmp(dir.path("out.bmp"));
+            bool same = true;
+            for (int y = 0; y < height && same; ++y)
+                same = std::equal(rendered.row(y), rendered.row(y) + width * 3, expected.row(y));
+            EXPECT_TRUE(same);
+        }
+    }
+}
+
+// A file that ends early fails with the error one decoder meets, wherever
+// it ends, and leaves nothing written.
+TEST(JpegBands, AFileEndingEarlyFailsAsWithOneDecoder)
+{
+    const Bitmap24 photo = decodeJpeg(KELVANOR_PHOTO_DIR "/seeding-1600.jpg");
+    TempFolder dir;
+    const std::string whole = dir.path("whole.jpg");
+    writeJpeg(whole, photo, JpegKind::Baseline, 90);
+    const Bytes bytes = readBytes(whole);
+    for (const double kept : {0.2, 0.5, 0.8, 0.99}) {
+        SCOPED_TRACE(kept);
+        const std::string in = dir.path("cut.jpg");
+        writeBytes(in, Bytes(bytes.begin(), bytes.begin() + long(double(bytes.size()) * kept)));
+        std::string oneDecoder;
+        try {
+            JpegPicture::read(in)->decodeScaled(8);
+        } catch (const Error& e) {
+            oneDecoder = e.what();
+        }
+        ASSERT_FALSE(oneDecoder.empty());
+        try {
+            JpegPicture::read(in)->renderTo(dir.path("out.bmp"), 1280, 720);
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()), oneDecoder);
+        }
+        EXPECT_FALSE(std::filesystem::exists(dir.path("out.bmp")));
+    }
+    std::filesystem::remove(whole);
+    std::filesystem::remove(dir.path("cut.jpg"));
+    EXPECT_TRUE(dir.entries().empty()) << "no temporary file left";
 }
 
 } // namespace

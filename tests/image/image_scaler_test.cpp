@@ -64,6 +64,26 @@ TEST_P(ScalerSizes, HalftoneIsTheAreaAverageInAnyRowOrderAndBatch)
                 << "batch " << batch << (order == RowOrder::TopDown ? ", top-down" : ", bottom-up");
 }
 
+// Two bands scaled apart, each from the source rows under it, give the rows
+// of the whole, wherever the bands meet.
+TEST_P(ScalerSizes, HalftoneBandsGiveTheRowsOfTheWhole)
+{
+    const Sizes s = GetParam();
+    const Bitmap24 src = randomBitmap(s.srcWidth, s.srcHeight, unsigned(s.srcWidth * 31 + s.srcHeight));
+    const Bitmap24 whole = scale(src, s.width, s.height, Stretch::Halftone, RowOrder::TopDown);
+    for (int split = 1; split < s.height; ++split) {
+        Bitmap24 banded(s.width, s.height);
+        for (const auto& [first, end] : {std::pair{0, split}, {split, s.height}}) {
+            const auto scaler = makeBandScaler({src.width(), src.height(), RowOrder::TopDown}, banded, s.width,
+                                               s.height, first, end);
+            const auto [firstSource, endSource] = sourceRowsUnder(src.height(), s.height, first, end);
+            for (int y = firstSource; y < endSource; ++y)
+                scaler->pushRow(src.row(y));
+        }
+        EXPECT_TRUE(samePixels(whole, banded)) << "bands meet at target row " << split;
+    }
+}
+
 TEST_P(ScalerSizes, PlainTakesThePixelUnderEachCentre)
 {
     const Sizes s = GetParam();

@@ -322,12 +322,13 @@ std::uint8_t BmpReader::channelValue(const Channel& channel, std::uint32_t pixel
     return std::uint8_t((value * 255 + top / 2) / top);
 }
 
-void renderBmp(const std::string& inPath, const std::string& outPath, int width, int height, Stretch stretch)
+void renderBmp(const std::string& inPath, const std::string& outPath, int width, int height, Stretch stretch,
+               std::stop_token stop)
 {
     BmpReader reader(inPath);
     BmpFileWriter writer(outPath, width, height);
-    const auto scaler =
-        makeScaler({reader.width(), reader.height(), reader.rowOrder()}, writer, width, height, stretch);
+    const auto scaler = makeScaler({reader.width(), reader.height(), reader.rowOrder()}, writer, width, height,
+                                   stretch, std::move(stop));
     reader.readRows(*scaler);
     writer.commit();
 }

@@ -6,6 +6,7 @@
 // jump never leaves the decoding thread); a scaled decode for the preview
 // fills its bitmap on the calling thread.
 
+#include "BackgroundWork.h"
 #include "BmpWriter.h"
 #include "Files.h"
 #include "PictureSize.h"
@@ -15,6 +16,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <exception>
+#include <thread>
 #include <csetjmp>
 #include <cstdio> // jpeglib.h needs FILE
 #include <vector>
@@ -36,6 +40,14 @@ struct ErrorManager {
     std::jmp_buf jump;
 };
 
+// Asked between passes over the file: a multi-scan file is read whole before
+// its first row comes out, so a stop is seen there too.
+struct StopMonitor {
+    jpeg_progress_mgr pub;
+    std::stop_token stop;
+    bool stopped = false;
+};
+
 [[noreturn]] void jumpOnError(j_common_ptr cinfo)
 {
     std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
@@ -52,6 +64,15 @@ void onMessage(j_common_ptr cinfo, int level)
 }
 
 void noOutput(j_common_ptr) {}
+
+void checkStop(j_common_ptr cinfo)
+{
+    auto* monitor = reinterpret_cast<StopMonitor*>(cinfo->progress);
+    if (monitor->stop.stop_requested()) {
+        monitor->stopped = true;
+        jumpOnError(cinfo);
+    }
+}
 
 struct FileSource {
     jpeg_source_mgr pub;
@@ -101,6 +122,28 @@ void cmykToBgr(const JSAMPLE* in, std::uint8_t* out, int width, bool inverted)
         out[0] = std::uint8_t((y * k + 127) / 255);
         out[1] = std::uint8_t((m * k + 127) / 255);
         out[2] = std::uint8_t((c * k + 127) / 255);
+    }
+}
+
+// Rows y of a whole target go to row y - offset of a bitmap holding a band of it.
+class OffsetSink : public RowSink {
+public:
+    OffsetSink(Bitmap24& band, int offset) : m_band(band), m_offset(offset) {}
+    void putRow(int y, const std::uint8_t* bgr) override { m_band.putRow(y - m_offset, bgr); }
+
+private:
+    Bitmap24& m_band;
+    int m_offset;
+};
+
+bool isCancellation(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const RenderCancelled&) {
+        return true;
+    } catch (...) {
+        return false;
     }
 }
 
@@ -190,22 +233,21 @@ public:
     int width() const override { return int(m_cinfo.image_width); }
     int height() const override { return int(m_cinfo.image_height); }
 
-    void renderTo(const std::string& outPath, int targetWidth, int targetHeight) override
+    void renderTo(const std::string& outPath, int targetWidth, int targetHeight, std::stop_token stop,
+                  int maxDecoders) override
     {
         checkPictureSize(m_path, width(), height());
         BmpFileWriter writer(outPath, targetWidth, targetHeight);
-        const auto scaler =
-            makeScaler({width(), height(), RowOrder::TopDown}, writer, targetWidth, targetHeight, Stretch::Halftone);
-
-        if (!prepare(8))
-            throw decodeError();
-        bool decoded = false;
-        pipeRows(std::size_t(width()) * 3, *scaler, [&](BatchQueue& queue) {
-            QueueTarget target(queue);
-            decoded = decodeInto(target);
-        });
-        if (!decoded)
-            throw decodeError();
+        if (const int split = maxDecoders > 1 ? bandSplit(targetHeight) : 0; split > 0) {
+            if (const std::unique_ptr<JpegFile> second = openAgain()) {
+                renderInTwoBands(*second, writer, targetWidth, targetHeight, split, stop);
+                writer.commit();
+                return;
+            }
+        }
+        const auto scaler = makeScaler({width(), height(), RowOrder::TopDown}, writer, targetWidth, targetHeight,
+                                       Stretch::Halftone, stop);
+        renderRows(*scaler, 0, height(), stop);
         writer.commit();
     }
 
@@ -216,7 +258,7 @@ public:
             throw decodeError();
         Bitmap24 bitmap(int(m_cinfo.output_width), int(m_cinfo.output_height));
         BitmapTarget target(bitmap);
-        if (!decodeInto(target))
+        if (!decodeInto(target, 0, bitmap.height()))
             throw decodeError();
         return bitmap;
     }
@@ -236,32 +278,122 @@ private:
         return true;
     }
 
-    // CMYK rows are decoded into a batch of their own and converted from there.
-    bool decodeInto(RowTarget& target)
+    // Decodes the rows [first, end) of the picture into the scaler, on a
+    // thread of their own beside the scaling. Throws as renderTo.
+    void renderRows(RowScaler& scaler, int first, int end, std::stop_token stop)
     {
-        if (!cmyk())
-            return decode(target, nullptr);
-        RowBatch cmykRows(std::size_t(m_cinfo.output_width) * 4);
-        return decode(target, &cmykRows);
+        if (stop.stop_possible()) {
+            m_monitor.pub.progress_monitor = checkStop;
+            m_monitor.stop = stop;
+            m_cinfo.progress = &m_monitor.pub;
+        }
+        if (!prepare(8))
+            throw decodeError();
+        bool decoded = false;
+        pipeRows(std::size_t(width()) * 3, scaler, [&](BatchQueue& queue) {
+            QueueTarget target(queue);
+            decoded = decodeInto(target, first, end);
+        });
+        if (m_monitor.stopped)
+            throw RenderCancelled();
+        if (!decoded)
+            throw decodeError();
     }
 
-    // Fills the target's rows until the picture ends or the target stops;
-    // false when libjpeg fails. On the decoding thread for a render.
-    bool decode(RowTarget& target, RowBatch* cmykRows)
+    // A second decoder pays where it can pass over the first part of the file
+    // cheaply (Huffman decoding only, about 0.45 of full decoding): a
+    // single-scan file, large enough, with a second core to run on. Then the
+    // target row where the lower band begins, so that both take about as
+    // long; 0 for one band.
+    int bandSplit(int targetHeight)
+    {
+        constexpr long long kMinPixels = 1'000'000;
+        if (m_cinfo.progressive_mode || jpeg_has_multiple_scans(&m_cinfo) || targetHeight < 2
+            || usableCores() < 2 || (long long)width() * height() < kMinPixels)
+            return 0;
+        return std::clamp(int(std::lround(targetHeight / 1.55)), 1, targetHeight - 1);
+    }
+
+    // The same file once more, for the second band; nullptr when it is no longer the same picture.
+    std::unique_ptr<JpegFile> openAgain() const
+    {
+        auto second = std::make_unique<JpegFile>(m_path);
+        if (!second->isOpen() || !second->readHeader() || second->width() != width()
+            || second->height() != height() || second->bandSplit(2) == 0)
+            return nullptr;
+        return second;
+    }
+
+    // The upper band of target rows on this thread and this decoder, the
+    // lower one on another thread and the second decoder, which skips the
+    // rows above its band; the lower band's rows wait in memory until the
+    // upper ones are written. A failure or a stop of either stops both.
+    void renderInTwoBands(JpegFile& second, BmpFileWriter& writer, int targetWidth, int targetHeight, int split,
+                          std::stop_token stop)
+    {
+        std::stop_source bands;
+        const std::stop_callback forward(stop, [&bands] { bands.request_stop(); });
+        const SourceRows source{width(), height(), RowOrder::TopDown};
+        Bitmap24 lower(targetWidth, targetHeight - split);
+        OffsetSink lowerSink(lower, split);
+        const auto runBand = [&](JpegFile& decoder, RowSink& sink, int first, int end) {
+            try {
+                const auto scaler =
+                    makeBandScaler(source, sink, targetWidth, targetHeight, first, end, bands.get_token());
+                const auto [firstRow, endRow] = sourceRowsUnder(height(), targetHeight, first, end);
+                decoder.renderRows(*scaler, firstRow, endRow, bands.get_token());
+                return std::exception_ptr();
+            } catch (...) {
+                bands.request_stop();
+                return std::current_exception();
+            }
+        };
+        std::exception_ptr lowerError;
+        std::thread lowerBand([&] { lowerError = runBand(second, lowerSink, split, targetHeight); });
+        const std::exception_ptr upperError = runBand(*this, writer, 0, split);
+        lowerBand.join();
+        if (stop.stop_requested())
+            throw RenderCancelled();
+        // The band that failed, not the one stopped because of it; the upper
+        // one first, as one decoder would have met its error first.
+        for (const std::exception_ptr& error : {upperError, lowerError}) {
+            if (error && !isCancellation(error))
+                std::rethrow_exception(error);
+        }
+        for (int y = split; y < targetHeight; ++y)
+            writer.putRow(y, lower.row(y - split));
+    }
+
+    // CMYK rows are decoded into a batch of their own and converted from there.
+    bool decodeInto(RowTarget& target, int first, int end)
+    {
+        if (!cmyk())
+            return decode(target, nullptr, first, end);
+        RowBatch cmykRows(std::size_t(m_cinfo.output_width) * 4);
+        return decode(target, &cmykRows, first, end);
+    }
+
+    // Fills the target's rows with output rows [first, end) until they end or
+    // the target stops; false when libjpeg fails. On the decoding thread for a render.
+    bool decode(RowTarget& target, RowBatch* cmykRows, int first, int end)
     {
         if (setjmp(m_errors.jump))
             return false;
         jpeg_start_decompress(&m_cinfo);
+        if (first > 0)
+            jpeg_skip_scanlines(&m_cinfo, JDIMENSION(first));
         const int outputWidth = int(m_cinfo.output_width);
-        while (m_cinfo.output_scanline < m_cinfo.output_height) {
+        const JDIMENSION last = JDIMENSION(end);
+        while (m_cinfo.output_scanline < last) {
             const JSAMPARRAY out = target.nextRows();
             if (!out)
                 break;
             // libjpeg hands out fewer rows per call than a batch holds.
             const JSAMPARRAY rows = cmykRows ? cmykRows->rows.data() : out;
             int got = 0;
-            while (got < kRowsPerBatch && m_cinfo.output_scanline < m_cinfo.output_height)
-                got += int(jpeg_read_scanlines(&m_cinfo, rows + got, JDIMENSION(kRowsPerBatch - got)));
+            while (got < kRowsPerBatch && m_cinfo.output_scanline < last)
+                got += int(jpeg_read_scanlines(&m_cinfo, rows + got,
+                                               std::min(JDIMENSION(kRowsPerBatch - got), last - m_cinfo.output_scanline)));
             if (cmykRows) {
                 for (int i = 0; i < got; ++i)
                     cmykToBgr(rows[i], out[i], outputWidth, m_cinfo.saw_Adobe_marker);
@@ -285,6 +417,7 @@ private:
     InputFile m_file;
     std::vector<JOCTET> m_buffer;
     ErrorManager m_errors;
+    StopMonitor m_monitor{};
     FileSource m_source;
     jpeg_decompress_struct m_cinfo{}; // destroying it is safe before creation too
 };

@@ -8,12 +8,20 @@
 #include "Bitmap24.h"
 #include "Error.h"
 
+#include <exception>
 #include <memory>
+#include <stop_token>
 #include <string>
 
 namespace kelvanor {
 
 enum class Stretch { Plain, Halftone };
+
+// A render whose stop was asked for ends with this; its output stays unwritten.
+class RenderCancelled : public std::exception {
+public:
+    const char* what() const noexcept override { return "render cancelled"; }
+};
 
 // A JPEG file whose header has been read; decoding happens in renderTo or
 // decodeScaled.
@@ -33,8 +41,11 @@ public:
     // fileCreateError(outPath) when the output cannot be written, and the size
     // errors below. Call it once: the decoder reads the file through once.
     // A progressive picture too large for the decoder's memory bound is
-    // refused with pictureTooLargeError as well.
-    virtual void renderTo(const std::string& outPath, int width, int height) = 0;
+    // refused with pictureTooLargeError as well. When stop is asked for, the
+    // render ends soon with RenderCancelled. A large single-scan picture is
+    // decoded by up to maxDecoders decoders at once (1 or 2), where cores are free.
+    virtual void renderTo(const std::string& outPath, int width, int height, std::stop_token stop = {},
+                          int maxDecoders = 2) = 0;
     // Decodes the whole file at eighths / 8 of the full size (1 to 8; libjpeg's
     // DCT scaling, sides rounded up) into a bitmap. Errors as renderTo; call
     // one of the two once.
@@ -43,8 +54,9 @@ public:
 
 // Loads a BMP file, scales it with the given stretch and writes the BMP.
 // Throws fileOpenError(inPath), invalidBitmapError(), fileCreateError(outPath)
-// and the size errors below.
-void renderBmp(const std::string& inPath, const std::string& outPath, int width, int height, Stretch stretch);
+// and the size errors below; RenderCancelled as renderTo.
+void renderBmp(const std::string& inPath, const std::string& outPath, int width, int height, Stretch stretch,
+               std::stop_token stop = {});
 
 // Pictures and targets beyond these bounds are refused before anything is
 // allocated: a header may claim any size, and no wallpaper needs more.

@@ -156,14 +156,19 @@ void reduceRow(const float* sums, const AxisPlan& columns, const float* weights,
 // to nearest.
 // Feeding rows bottom-up is the mirror image of the same geometry, so the same
 // walk serves both orders and only the output row index flips.
+// A band of target rows [firstRow, endRow) takes the source rows under it
+// (sourceRowsUnder) and gives exactly the rows the whole scaler gives there:
+// every sum is of whole numbers, so it does not matter where it started.
 class AreaScaler : public RowScaler {
 public:
-    AreaScaler(const SourceRows& source, RowSink& target, int targetWidth, int targetHeight)
+    AreaScaler(const SourceRows& source, RowSink& target, int targetWidth, int targetHeight, int firstRow,
+               int endRow)
         : m_shrinking(source.height > targetHeight), m_srcHeight(source.height), m_targetHeight(targetHeight),
-          m_order(source.order), m_target(target), m_columns(planAxis(source.width, targetWidth)),
+          m_endRow(endRow), m_order(source.order), m_target(target), m_columns(planAxis(source.width, targetWidth)),
           m_values(std::size_t(source.width) * 3),
           m_sums(m_values + std::size_t(m_columns.taps + 1) * 3, 0.0f), // taps may reach past the edge
-          m_nextSums(m_shrinking ? m_sums.size() : 0, 0.0f), m_out(std::size_t(targetWidth) * 3 + 1)
+          m_nextSums(m_shrinking ? m_sums.size() : 0, 0.0f), m_out(std::size_t(targetWidth) * 3 + 1),
+          m_row(sourceRowsUnder(source.height, targetHeight, firstRow, endRow).first), m_next(firstRow)
     {
         const double area = double(source.width) * double(source.height);
         m_weights.reserve(m_columns.overlaps.size() * 4);
@@ -185,14 +190,16 @@ private:
     // in groups, and a row that it shares with the next one ends a group.
     void pushShrinking(const std::uint8_t* const* rows, int count)
     {
-        while (count > 0 && m_next < m_targetHeight) {
-            const long long targetEnd = (m_next + 1) * m_srcHeight;
+        while (count > 0 && m_next < m_endRow) {
+            const long long targetBegin = m_next * m_srcHeight;
+            const long long targetEnd = targetBegin + m_srcHeight;
             int group = 0;
             long long end = 0;
             while (group < count && group < kMaxGroup) {
                 const long long begin = (m_row + group) * m_targetHeight;
                 end = begin + m_targetHeight;
-                m_groupWeights[std::size_t(group)] = float(std::min(end, targetEnd) - begin);
+                // Only the first row of a band can begin before its target row.
+                m_groupWeights[std::size_t(group)] = float(std::min(end, targetEnd) - std::max(begin, targetBegin));
                 ++group;
                 if (end >= targetEnd)
                     break;
@@ -221,7 +228,7 @@ private:
         const long long begin = m_row * m_targetHeight;
         const long long end = begin + m_targetHeight;
         ++m_row;
-        while (m_next < m_targetHeight) {
+        while (m_next < m_endRow) {
             const long long targetBegin = m_next * m_srcHeight;
             const long long targetEnd = targetBegin + m_srcHeight;
             const float overlap = float(std::min(end, targetEnd) - std::max(begin, targetBegin));
@@ -248,6 +255,7 @@ private:
     const bool m_shrinking;
     const long long m_srcHeight;
     const int m_targetHeight;
+    const int m_endRow; // the end of the band of target rows
     const RowOrder m_order;
     RowSink& m_target;
     const AxisPlan m_columns;
@@ -259,8 +267,8 @@ private:
     static constexpr int kMaxGroup = 16;
     std::array<float, kMaxGroup> m_groupWeights{};
     std::vector<std::uint8_t> m_out; // a target row and a spare byte
-    long long m_row = 0; // source rows taken so far
-    int m_next = 0;      // the target row being summed, counted in feeding order
+    long long m_row;     // the next source row to come
+    int m_next;          // the target row being summed, counted in feeding order
     bool m_fresh = true; // no row added to the sums yet
 };
 
@@ -323,14 +331,54 @@ private:
     int m_next;    // the next target row to fill
 };
 
+class StoppableScaler : public RowScaler {
+public:
+    StoppableScaler(std::unique_ptr<RowScaler> inner, std::stop_token stop)
+        : m_inner(std::move(inner)), m_stop(std::move(stop))
+    {
+    }
+
+    void pushRows(const std::uint8_t* const* rows, int count) override
+    {
+        if (m_stop.stop_requested())
+            throw RenderCancelled();
+        m_inner->pushRows(rows, count);
+    }
+
+private:
+    std::unique_ptr<RowScaler> m_inner;
+    std::stop_token m_stop;
+};
+
+std::unique_ptr<RowScaler> stoppable(std::unique_ptr<RowScaler> scaler, std::stop_token stop)
+{
+    if (!stop.stop_possible())
+        return scaler;
+    return std::make_unique<StoppableScaler>(std::move(scaler), std::move(stop));
+}
+
 } // namespace
 
 std::unique_ptr<RowScaler> makeScaler(const SourceRows& source, RowSink& target, int targetWidth, int targetHeight,
-                                      Stretch stretch)
+                                      Stretch stretch, std::stop_token stop)
 {
     if (stretch == Stretch::Plain)
-        return std::make_unique<NearestScaler>(source, target, targetWidth, targetHeight);
-    return std::make_unique<AreaScaler>(source, target, targetWidth, targetHeight);
+        return stoppable(std::make_unique<NearestScaler>(source, target, targetWidth, targetHeight), stop);
+    return stoppable(std::make_unique<AreaScaler>(source, target, targetWidth, targetHeight, 0, targetHeight), stop);
+}
+
+std::unique_ptr<RowScaler> makeBandScaler(const SourceRows& source, RowSink& target, int targetWidth,
+                                          int targetHeight, int firstRow, int endRow, std::stop_token stop)
+{
+    return stoppable(std::make_unique<AreaScaler>(source, target, targetWidth, targetHeight, firstRow, endRow), stop);
+}
+
+std::pair<int, int> sourceRowsUnder(int sourceHeight, int targetHeight, int firstRow, int endRow)
+{
+    // Target row j covers [j * sourceHeight, (j + 1) * sourceHeight), source row i [i * targetHeight, ...).
+    const long long first = (long long)firstRow * sourceHeight / targetHeight;
+    const long long end = ((long long)endRow * sourceHeight + targetHeight - 1) / targetHeight;
+    return {int(first), int(end)};
 }
 
 } // namespace kelvanor

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <stop_token>
 
 namespace kelvanor {
 
@@ -36,7 +38,17 @@ public:
 // under it, partly covered pixels weighted by their coverage, rounded to nearest.
 // Plain: each target pixel takes the source pixel under its centre.
 // All sizes must be positive; the bounds of Render.h keep the sums in range.
+// With a stop token that can be asked, the scaler throws RenderCancelled at
+// the next rows after the stop was asked for.
 std::unique_ptr<RowScaler> makeScaler(const SourceRows& source, RowSink& target, int targetWidth, int targetHeight,
-                                      Stretch stretch);
+                                      Stretch stretch, std::stop_token stop = {});
+
+// The halftone scaler for the band of target rows [firstRow, endRow) alone,
+// fed with the source rows under it (sourceRowsUnder, top-down). Its rows are
+// byte for byte those of the whole scaler, so bands can be scaled apart.
+std::unique_ptr<RowScaler> makeBandScaler(const SourceRows& source, RowSink& target, int targetWidth,
+                                          int targetHeight, int firstRow, int endRow, std::stop_token stop = {});
+// The source rows [first, end) that target rows [firstRow, endRow) cover.
+std::pair<int, int> sourceRowsUnder(int sourceHeight, int targetHeight, int firstRow, int endRow);
 
 } // namespace kelvanor
