@@ -27,9 +27,11 @@ setpriv --reuid=nobody --regid=nogroup --clear-groups bash -c 'exec 9<"$0" && fl
 holder=$!
 wait_until 20 lock_is_held || fail "the other user did not get the lock"
 
-# A SIGHUP while the start waits for the lock ends the program.
+# A SIGHUP while the start waits for the lock ends the program. It is sent once
+# the program catches it (a slow build may still be loading before).
+catches_hup() { (( 0x$(awk '/^SigCgt:/ { print $2 }' "/proc/$program_pid/status") & 2 )); }
 start_program
-sleep 0.5
+wait_until 20 catches_hup || fail "the program never caught SIGHUP"
 kill -HUP "$program_pid"
 expect_end 0
 [ ! -s "$app/$user.log" ] || fail "written despite the lock: $(cat "$app/$user.log")"
