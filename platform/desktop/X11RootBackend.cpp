@@ -11,6 +11,7 @@
 
 #include <bit>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -107,6 +108,15 @@ unsigned long toMask(unsigned int value, unsigned long mask)
     return (scaled << shift) & mask;
 }
 
+// Whether the XImage holds a pixel as the 32-bit word 0x..RRGGBB in this
+// machine's byte order, as QImage::Format_RGB32 does.
+bool sameLayoutAsRgb32(const XImage& image, const Visual& visual)
+{
+    const int hostOrder = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+    return image.bits_per_pixel == 32 && image.byte_order == hostOrder && visual.red_mask == 0xff0000 &&
+           visual.green_mask == 0x00ff00 && visual.blue_mask == 0x0000ff;
+}
+
 struct ImageDestroy {
     void operator()(XImage* image) const { XDestroyImage(image); }
 };
@@ -131,6 +141,14 @@ ImagePtr readPicture(Display* display, int screen, const std::string& path)
     image->data = static_cast<char*>(std::malloc(static_cast<std::size_t>(image->bytes_per_line) * image->height));
     if (!image->data)
         throw Error("Für das Hintergrundbild fehlt der Speicher.");
+    if (sameLayoutAsRgb32(*image, *visual)) {
+        // The usual 24-bit visual keeps pixels as QImage does: whole lines at once.
+        const auto lineBytes = static_cast<std::size_t>(picture.width()) * 4;
+        for (int y = 0; y < picture.height(); ++y)
+            std::memcpy(image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line, picture.constScanLine(y),
+                        lineBytes);
+        return image;
+    }
     for (int y = 0; y < picture.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
         for (int x = 0; x < picture.width(); ++x)

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <filesystem>
 #include <fstream>
 
@@ -35,11 +36,13 @@ protected:
     Display* display = nullptr;
     QTemporaryDir temp;
 
+    virtual int depth() const { return 24; }
+
     void SetUp() override
     {
         // -noreset: retained pixmaps must survive the last client, as on a real session.
         server.start("Xvfb", {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0",
-                              QString("%1x%2x24").arg(kScreenWidth).arg(kScreenHeight)});
+                              QString("%1x%2x%3").arg(kScreenWidth).arg(kScreenHeight).arg(depth())});
         ASSERT_TRUE(server.waitForStarted()) << "Xvfb is missing";
         ASSERT_TRUE(server.waitForReadyRead(10000));
         displayName = ":" + server.readLine().trimmed().toStdString();
@@ -76,7 +79,28 @@ protected:
         XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, 1, 1, AllPlanes, ZPixmap);
         const unsigned long pixel = XGetPixel(image, 0, 0);
         XDestroyImage(image);
-        return qRgb((pixel >> 16) & 0xff, (pixel >> 8) & 0xff, pixel & 0xff);
+        const Visual* visual = DefaultVisual(display, DefaultScreen(display));
+        return qRgb(channel(pixel, visual->red_mask), channel(pixel, visual->green_mask),
+                    channel(pixel, visual->blue_mask));
+    }
+
+    // A channel of a screen pixel, as the 8-bit value whose top bits it keeps.
+    static int channel(unsigned long pixel, unsigned long mask)
+    {
+        const int bits = std::popcount(mask);
+        return int(((pixel & mask) >> std::countr_zero(mask)) << (8 - bits));
+    }
+
+    // What the screen can show of a colour: its top bits per channel.
+    QRgb onScreen(QRgb colour)
+    {
+        const Visual* visual = DefaultVisual(display, DefaultScreen(display));
+        const auto keep = [](int value, unsigned long mask) {
+            const int drop = 8 - std::popcount(mask);
+            return (value >> drop) << drop;
+        };
+        return qRgb(keep(qRed(colour), visual->red_mask), keep(qGreen(colour), visual->green_mask),
+                    keep(qBlue(colour), visual->blue_mask));
     }
 
     // Every screen pixel shows the picture, repeated over the screen.
@@ -85,7 +109,7 @@ protected:
         const QImage picture = QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_RGB32);
         for (int y = 0; y < kScreenHeight; ++y)
             for (int x = 0; x < kScreenWidth; ++x)
-                ASSERT_EQ(rootPixel(x, y), picture.pixel(x % picture.width(), y % picture.height()))
+                ASSERT_EQ(rootPixel(x, y), onScreen(picture.pixel(x % picture.width(), y % picture.height())))
                     << "at " << x << "," << y;
     }
 
@@ -132,6 +156,20 @@ TEST_F(X11RootTest, ShowsThePictureAndFreesThePreviousPixmap)
     EXPECT_NE(secondPixmap, firstPixmap);
     EXPECT_TRUE(pixmapExists(secondPixmap));
     EXPECT_FALSE(pixmapExists(firstPixmap)) << "the previous retained pixmap leaks";
+}
+
+// A 16-bit screen keeps pixels in another layout than the picture's.
+class X11Root16Test : public X11RootTest {
+protected:
+    int depth() const override { return 16; }
+};
+
+TEST_F(X11Root16Test, ShowsThePictureInTheScreensPixelLayout)
+{
+    X11RootBackend backend(displayName);
+    const std::string picture = writePicture("bild.bmp", qRgb(200, 100, 50));
+    backend.apply(picture);
+    expectRootShows(picture);
 }
 
 TEST_F(X11RootTest, RestoresTheLastPictureAtTheNextStartAndReportsBadFiles)
