@@ -47,7 +47,7 @@ QString filesText()
                           "                      in %4/\n"
                           "  Sitzungsstart       %5 (--autostart on)\n")
         .arg(local(places.appPath), local(currentUserName()), local(places.helpPage),
-             local(programDataFolder().native()), local(autostartEntryPath(userConfigHome())));
+             local(programDataFolder().string()), local(autostartEntryPath(userConfigHome())));
 }
 
 QString helpText(const QString& program)

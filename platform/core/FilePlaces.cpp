@@ -7,9 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <pwd.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace kelvanor {
 
@@ -36,29 +34,13 @@ bool readable(const std::string& path)
     return readWholeFile(path, bytes) == 0;
 }
 
-std::string homeFolder()
-{
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return home;
-    if (const passwd* entry = ::getpwuid(::geteuid()); entry && entry->pw_dir)
-        return entry->pw_dir;
-    return "/";
-}
-
 } // namespace
-
-std::string userConfigHome()
-{
-    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/')
-        return config;
-    return homeFolder() + "/.config";
-}
 
 FilePlaces locateFilePlaces(const PlaceFacts& facts)
 {
     const std::string& program = facts.programFolder;
     // The program's folder is a real path, so ".." may be resolved by the text.
-    const std::string dataFolder = std::filesystem::path(program + facts.dataFromProgram).lexically_normal();
+    const std::string dataFolder = std::filesystem::path(program + facts.dataFromProgram).lexically_normal().string();
     const bool installed = !facts.dataFromProgram.empty() && isFolder(dataFolder);
 
     FilePlaces places;
@@ -87,7 +69,7 @@ FilePlaces locateFilePlaces()
 {
     PlaceFacts facts;
     facts.programFolder = programFolder();
-    facts.programFolderWritable = ::access(facts.programFolder.c_str(), W_OK) == 0;
+    facts.programFolderWritable = folderWritable(facts.programFolder);
     facts.dataFromProgram = KELVANOR_DATA_FROM_PROGRAM;
     facts.configHome = userConfigHome();
     return locateFilePlaces(facts);
@@ -99,7 +81,7 @@ void makePrivateFolder(const std::string& folder)
         return;
     for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
         const std::string part = folder.substr(0, slash);
-        if (!part.empty() && ::mkdir(part.c_str(), 0700) != 0 && !(errno == EEXIST && isFolder(part)))
+        if (!part.empty() && !makeUserFolder(part) && !(errno == EEXIST && isFolder(part)))
             throw folderCreateError(folder);
         if (slash == std::string::npos || slash + 1 == folder.size())
             return;

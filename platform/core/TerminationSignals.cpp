@@ -1,7 +1,6 @@
 #include "TerminationSignals.h"
 
 #include <QCoreApplication>
-#include <QEvent>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -13,22 +12,6 @@ namespace kelvanor {
 namespace {
 
 int wakeFds[2] = {-1, -1};
-bool ending = false;
-
-// The platform's own quit request (the session manager ending the session)
-// takes the same road; Qt would first ask the windows, and a window that
-// only hides on close would refuse.
-class QuitEventFilter : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched != QCoreApplication::instance() || event->type() != QEvent::Quit)
-            return false;
-        requestEnd();
-        return true;
-    }
-};
 
 void onSignal(int)
 {
@@ -50,26 +33,13 @@ void quitOnTerminationSignals()
         }
         requestEnd();
     });
-    QCoreApplication::instance()->installEventFilter(new QuitEventFilter(QCoreApplication::instance()));
+    endOnQuitEvent();
     struct sigaction action {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (int sig : {SIGTERM, SIGHUP, SIGINT})
         ::sigaction(sig, &action, nullptr);
-}
-
-void requestEnd()
-{
-    ending = true;
-    // exit(), not quit(): quit() is lost while the main loop does not run yet
-    // and asks the windows first; exit() leaves every running loop at once.
-    QCoreApplication::exit(0);
-}
-
-bool endRequested()
-{
-    return ending;
 }
 
 } // namespace kelvanor

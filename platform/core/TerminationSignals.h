@@ -14,4 +14,7 @@ void quitOnTerminationSignals();
 void requestEnd();
 bool endRequested();
 
+// The application's quit event as a requestEnd(); part of quitOnTerminationSignals().
+void endOnQuitEvent();
+
 } // namespace kelvanor
