@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing Kelvanor need.
 # Idempotent: does nothing but a quick check when everything is there.
-#   --bench  also the peer tools that bench/render.sh compares with
+#   --bench    also the peer tools that bench/render.sh compares with
+#   --windows  also what the Windows build, its tests under Wine and its packages need
 set -euo pipefail
 
 packages=(
@@ -19,6 +20,9 @@ packages=(
 )
 if [ "${1:-}" = "--bench" ]; then
   packages+=(graphicsmagick libvips-tools python3-pil)
+fi
+if [ "${1:-}" = "--windows" ]; then
+  packages+=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 nsis zip unzip)
 fi
 
 missing=()

@@ -24,8 +24,12 @@ bool exists(const std::string& path)
 
 bool isFolder(const std::string& path)
 {
+    // Without the final "/", which Windows' stat() refuses, and a drive with its root.
+    std::string folder = path.size() > 1 && path.back() == '/' ? path.substr(0, path.size() - 1) : path;
+    if (folder.size() == 2 && folder[1] == ':')
+        folder += '/';
     struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 bool readable(const std::string& path)
@@ -40,7 +44,7 @@ FilePlaces locateFilePlaces(const PlaceFacts& facts)
 {
     const std::string& program = facts.programFolder;
     // The program's folder is a real path, so ".." may be resolved by the text.
-    const std::string dataFolder = std::filesystem::path(program + facts.dataFromProgram).lexically_normal().string();
+    const std::string dataFolder = std::filesystem::path(program + facts.dataFromProgram).lexically_normal().generic_string();
     const bool installed = !facts.dataFromProgram.empty() && isFolder(dataFolder);
 
     FilePlaces places;

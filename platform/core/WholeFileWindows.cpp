@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <io.h>
 #include <utility>
+#include <vector>
 #include <windows.h>
 
 namespace kelvanor {
@@ -94,6 +95,32 @@ void removeStaleTemporaries(const std::string& target)
     FindClose(search);
 }
 
+// A target that somebody holds open (a picture viewer, the preview) cannot
+// be renamed over in the old way; since Windows 10 it can in the POSIX way,
+// and the holder keeps reading the old file.
+bool renameOverOpenFile(HANDLE file, const std::string& target)
+{
+    // FILE_RENAME_INFO with its Windows 10 flags, which MinGW's headers hide
+    // behind a version test that no _WIN32_WINNT passes.
+    struct RenameInformation {
+        DWORD flags;
+        HANDLE rootDirectory;
+        DWORD fileNameLength;
+        WCHAR fileName[1];
+    };
+    constexpr DWORD replaceIfExists = 0x1, posixSemantics = 0x2;
+    constexpr auto fileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+    const int length = MultiByteToWideChar(CP_ACP, 0, target.c_str(), -1, nullptr, 0);
+    if (length <= 0)
+        return false;
+    std::vector<char> buffer(sizeof(RenameInformation) + std::size_t(length) * sizeof(WCHAR));
+    auto* rename = reinterpret_cast<RenameInformation*>(buffer.data());
+    rename->flags = replaceIfExists | posixSemantics;
+    rename->fileNameLength = DWORD((length - 1) * sizeof(WCHAR));
+    MultiByteToWideChar(CP_ACP, 0, target.c_str(), -1, rename->fileName, length);
+    return SetFileInformationByHandle(file, fileRenameInfoEx, rename, DWORD(buffer.size()));
+}
+
 } // namespace
 
 int readWholeFile(const std::string& path, std::string& bytes)
@@ -166,7 +193,7 @@ TemporaryFile::TemporaryFile(std::string target)
     for (int attempt = 0; fd_ < 0 && attempt < 100; ++attempt) {
         path_ = target_ + "." + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(attempt) + ".tmp";
         // Renamed while open, so others must be let to delete (rename) it.
-        const HANDLE file = CreateFileA(path_.c_str(), GENERIC_READ | GENERIC_WRITE,
+        const HANDLE file = CreateFileA(path_.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
                                         FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                                         FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE) {
@@ -212,7 +239,8 @@ bool TemporaryFile::sync() { return FlushFileBuffers(handleOf(fd_)); }
 
 bool TemporaryFile::replaceTarget()
 {
-    renamed_ = MoveFileExA(path_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    renamed_ = MoveFileExA(path_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+        || renameOverOpenFile(handleOf(fd_), target_);
     return renamed_;
 }
 

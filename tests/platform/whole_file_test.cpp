@@ -7,11 +7,17 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <fcntl.h>
+#endif
 #include <filesystem>
 #include <functional>
+#ifndef _WIN32
 #include <sys/file.h>
+#endif
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 using namespace kelvanor;
 
@@ -25,6 +31,7 @@ struct Writer {
     std::function<bool(const std::string&)> write; // true when the target was written
 };
 
+#ifndef _WIN32 // leftovers held by flock() and links in their place are POSIX's; the Windows writes are tested in tests/windows
 TEST(TemporaryFiles, AWriteRemovesOnlyItsTargetsLeftoversThatNobodyHolds)
 {
     const Writer writers[] = {
@@ -76,5 +83,6 @@ TEST(TemporaryFiles, AWriteRemovesOnlyItsTargetsLeftoversThatNobodyHolds)
         ::close(holder);
     }
 }
+#endif
 
 } // namespace
