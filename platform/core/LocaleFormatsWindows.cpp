@@ -56,12 +56,6 @@ std::string trimmedBlanks(const std::string& text)
 
 } // namespace
 
-LocaleFormats::LocaleFormats(std::string dateFormat, std::string timeFormat)
-    : dateFormat_(std::move(dateFormat))
-    , timeFormat_(std::move(timeFormat))
-{
-}
-
 // The user's short date and long time pictures, as Windows programs show them.
 LocaleFormats LocaleFormats::fromEnvironment()
 {
@@ -69,11 +63,6 @@ LocaleFormats LocaleFormats::fromEnvironment()
                           patternOfWindowsPicture(userPicture(LOCALE_STIMEFORMAT, "h:mm:ss tt")));
     formats.timeLocale_ = kUserLocale;
     return formats;
-}
-
-LocaleFormats LocaleFormats::german()
-{
-    return LocaleFormats("%d.%m.%Y", "%H:%M:%S");
 }
 
 std::string LocaleFormats::formatDate(const QDate& date) const
