@@ -3,14 +3,24 @@
 # without any path to the build's DLLs: it starts from a folder holding
 # Kelvanor.ini and a picture folder, changes the wallpaper when due, takes
 # --next and --quit from later starts, installs the wallpaper in the user's
-# registry and keeps its log.   tests/windows/scenario.sh BUILD_DIR
+# registry, keeps its log and writes its end entry when the logon ends.
+#   tests/windows/scenario.sh BUILD_DIR
 set -euo pipefail
 build=$(realpath "$1")
 zip=$(ls "$build"/kelvanor-*-windows-x64.zip)
 work=$(mktemp -d)
-trap '[ -n "${KEEP_SCENARIO:-}" ] || rm -rf "$work"' EXIT
+program=
+cleanup() {
+  # A program left running by a failure would keep Wine's server (and the next test) waiting.
+  if [ -n "$program" ] && kill -0 "$program" 2>/dev/null; then
+    wineserver -k
+  fi
+  [ -n "${KEEP_SCENARIO:-}" ] || rm -rf "$work"
+}
+trap cleanup EXIT
 export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-unset WINEPATH
+# As a user starts it: Qt's Windows platform, no path to the prefix's DLLs.
+unset WINEPATH WINEQT_QPA_PLATFORM
 
 fail() { echo "FAIL: $*" >&2; cat "$work"/*.txt >&2 2>/dev/null || true; exit 1; }
 wait_until() { # wait_until SECONDS COMMAND...
@@ -51,8 +61,18 @@ wait_until 30 sh -c "! kill -0 $program 2>/dev/null" || fail "the program did no
 wineserver -w
 log="$app/$user.log"
 [ -f "$log" ] || fail "no log $log"
-# One run: its start and its end, each date and time as the user's locale writes them.
-[ "$(grep -c . "$log")" = 1 ] || fail "the log holds $(grep -c . "$log") lines"
-[ "$(head -1 "$log" | tr '\t' '\n' | grep -c .)" = 5 ] || fail "the log entry is not complete: $(cat "$log")"
+# Each run's line: its start and end dates and times and its length, as the user's locale writes them.
+complete_runs() { awk -F '\t' 'NF == 5 { n++ } END { print n + 0 }' "$log"; }
+[ "$(complete_runs)" = 1 ] || fail "the log after --quit: $(cat "$log")"
+
+# The end of the logon ends the program in order, with its end entry.
+wine "$app/kelvanor.exe" > "$work/second.txt" 2>&1 &
+program=$!
+started() { [ "$(grep -c . "$log")" = 2 ]; }
+wait_until 30 started || fail "the second run wrote no start entry"
+wineboot --end-session > "$work/end-session.txt" 2>&1
+wait_until 30 sh -c "! kill -0 $program 2>/dev/null" || fail "the program did not end with the session"
+wineserver -w
+[ "$(complete_runs)" = 2 ] || fail "the log after the end of the session: $(cat "$log")"
 ls "$app"/*.tmp > /dev/null 2>&1 && fail "temporary files left: $(ls "$app"/*.tmp)"
 echo "1 passed, 0 failed"
