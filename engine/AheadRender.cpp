@@ -121,7 +121,7 @@ void AheadRender::render(std::stop_token stop, const RenderJob& job, const Ahead
     description.picture = *picture;
     try {
         std::error_code ignored;
-        std::filesystem::create_directories(filePath(folder_), ignored);
+        std::filesystem::create_directories(folder_, ignored);
         if (job.bmp) {
             renderBmp(job.picture, bitmapPath(), job.width, job.height, job.stretch, stop);
         } else if (const std::unique_ptr<JpegPicture> jpeg = JpegPicture::open(job.picture)) {

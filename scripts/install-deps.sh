@@ -4,6 +4,7 @@
 #   (no option)  everything the tests need (./test.sh)
 #   --run        only what building and running the program need (./run.sh)
 #   --bench      everything, and the peer tools that bench/render.sh compares with
+#   --windows    everything, and what the Windows build, its tests under Wine and its packages need
 #   --list       names the packages of the chosen set instead of installing them
 set -euo pipefail
 
@@ -34,14 +35,18 @@ package=(
 bench=(
   graphicsmagick libvips-tools python3-pil
 )
+# The Windows build, its tests under Wine and its packages.
+windows=(
+  g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 nsis zip unzip
+)
 
 set_name=all
 list=false
 for option in "$@"; do
   case $option in
-    --run | --bench) set_name=${option#--} ;;
+    --run | --bench | --windows) set_name=${option#--} ;;
     --list) list=true ;;
-    *) echo "usage: $0 [--run | --bench] [--list]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--run | --bench | --windows] [--list]" >&2; exit 2 ;;
   esac
 done
 
@@ -51,6 +56,9 @@ if [ "$set_name" != run ]; then
 fi
 if [ "$set_name" = bench ]; then
   packages+=("${bench[@]}")
+fi
+if [ "$set_name" = windows ]; then
+  packages+=("${windows[@]}")
 fi
 
 if $list; then

@@ -49,7 +49,7 @@ QString filesText()
                           "  Sitzungsstart       %5 (--autostart on)\n"
                           "  Arbeitsfläche       %6\n")
         .arg(local(places.appPath), local(currentUserName()), local(places.helpPage),
-             local(programDataFolder().native()), local(autostartEntryPath(userConfigHome())),
+             local(programDataFolder().string()), local(autostartEntryPath(userConfigHome())),
              QString::fromStdString(createWallpaperInstaller()->description()));
 }
 

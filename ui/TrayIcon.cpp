@@ -2,10 +2,8 @@
 
 #include "Error.h"
 #include "ErrorReport.h"
+#include "TrayWatch.h"
 
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusServiceWatcher>
 #include <QDesktopServices>
 #include <QFile>
 #include <QGuiApplication>
@@ -25,21 +23,11 @@ namespace kelvanor {
 namespace {
 
 const QString trayTip = QStringLiteral("Kelvanor ist aktiv ...");
-const QString statusNotifierWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
 
 bool isFile(const std::string& path)
 {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-// Qt finds an X11 or Windows notification area by itself, also one that
-// appears later. A D-Bus one (StatusNotifierItem) it looks for only once,
-// when the first icon is made: there the icon waits for the area.
-bool qtWaitsForTray()
-{
-    const QString platform = QGuiApplication::platformName();
-    return platform == QLatin1String("xcb") || platform == QLatin1String("windows");
 }
 
 } // namespace
@@ -86,19 +74,9 @@ int TrayIcon::trayMessage(QSystemTrayIcon::ActivationReason reason)
 
 void TrayIcon::CreateTrayIcon()
 {
-    if (qtWaitsForTray()) {
-        showIcon();
-        return;
-    }
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected() || bus.interface()->isServiceRegistered(statusNotifierWatcher)) {
-        showIcon();
-        return;
-    }
-    trayWatcher_ = std::make_unique<QDBusServiceWatcher>(statusNotifierWatcher, bus,
-                                                         QDBusServiceWatcher::WatchForRegistration);
-    connect(trayWatcher_.get(), &QDBusServiceWatcher::serviceRegistered, this, [this] {
-        trayWatcher_.release()->deleteLater();
+    trayWatcher_ = showWhenTrayExists([this] {
+        if (trayWatcher_)
+            trayWatcher_.release()->deleteLater();
         showIcon();
     });
 }

@@ -13,7 +13,6 @@
 #include <string>
 
 class QAction;
-class QDBusServiceWatcher;
 
 namespace kelvanor {
 
@@ -83,7 +82,7 @@ private:
     TrayActions& actions_;
     DocumentOpener open_;
     std::unique_ptr<QSystemTrayIcon> icon_;
-    std::unique_ptr<QDBusServiceWatcher> trayWatcher_;
+    std::unique_ptr<QObject> trayWatcher_;
     QSet<QString> shownProblems_;
 };
 

@@ -7,9 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <pwd.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace kelvanor {
 
@@ -26,8 +24,12 @@ bool exists(const std::string& path)
 
 bool isFolder(const std::string& path)
 {
+    // Without the final "/", which Windows' stat() refuses, and a drive with its root.
+    std::string folder = path.size() > 1 && path.back() == '/' ? path.substr(0, path.size() - 1) : path;
+    if (folder.size() == 2 && folder[1] == ':')
+        folder += '/';
     struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 bool isFile(const std::string& path)
@@ -42,29 +44,13 @@ bool readable(const std::string& path)
     return readWholeFile(path, bytes) == 0;
 }
 
-std::string homeFolder()
-{
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return home;
-    if (const passwd* entry = ::getpwuid(::geteuid()); entry && entry->pw_dir)
-        return entry->pw_dir;
-    return "/";
-}
-
 } // namespace
-
-std::string userConfigHome()
-{
-    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/')
-        return config;
-    return homeFolder() + "/.config";
-}
 
 FilePlaces locateFilePlaces(const PlaceFacts& facts)
 {
     const std::string& program = facts.programFolder;
     // The program's folder is a real path, so ".." may be resolved by the text.
-    const std::string dataFolder = std::filesystem::path(program + facts.dataFromProgram).lexically_normal();
+    const std::string dataFolder = std::filesystem::path(program + facts.dataFromProgram).lexically_normal().generic_string();
     // The install puts the help page there; the program itself never does (its
     // wallpaper store may make the very same folder beside a portable program).
     const bool installed = !facts.dataFromProgram.empty() && isFile(dataFolder + kHelpName);
@@ -95,7 +81,7 @@ FilePlaces locateFilePlaces()
 {
     PlaceFacts facts;
     facts.programFolder = programFolder();
-    facts.programFolderWritable = ::access(facts.programFolder.c_str(), W_OK) == 0;
+    facts.programFolderWritable = folderWritable(facts.programFolder);
     facts.dataFromProgram = KELVANOR_DATA_FROM_PROGRAM;
     facts.configHome = userConfigHome();
     return locateFilePlaces(facts);
@@ -107,7 +93,7 @@ void makePrivateFolder(const std::string& folder)
         return;
     for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
         const std::string part = folder.substr(0, slash);
-        if (!part.empty() && ::mkdir(part.c_str(), 0700) != 0 && !(errno == EEXIST && isFolder(part)))
+        if (!part.empty() && !makeUserFolder(part) && !(errno == EEXIST && isFolder(part)))
             throw folderCreateError(folder);
         if (slash == std::string::npos || slash + 1 == folder.size())
             return;

@@ -6,6 +6,8 @@
 // folder and never writes beside itself; files that lie only beside the program
 // are read from there and copied over at their first write, so none is lost.
 
+#include "SystemInfo.h"
+
 #include <string>
 
 namespace kelvanor {
@@ -28,9 +30,6 @@ struct PlaceFacts {
 FilePlaces locateFilePlaces(const PlaceFacts& facts);
 // For the running program: its folder, the installed layout it was built with and the environment.
 FilePlaces locateFilePlaces();
-
-// $XDG_CONFIG_HOME when it is absolute, else the home folder's ".config".
-std::string userConfigHome();
 
 // Creates the folder and its missing parents, each private to the user (mode 0700).
 // Throws folderCreateError when it cannot.

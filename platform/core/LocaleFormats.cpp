@@ -85,12 +85,6 @@ std::optional<std::tm> parsed(const std::string& text, const std::string& patter
 
 } // namespace
 
-LocaleFormats::LocaleFormats(std::string dateFormat, std::string timeFormat)
-    : dateFormat_(std::move(dateFormat))
-    , timeFormat_(std::move(timeFormat))
-{
-}
-
 LocaleFormats LocaleFormats::fromEnvironment()
 {
     const std::string wanted = environmentTimeLocale();
@@ -99,11 +93,6 @@ LocaleFormats LocaleFormats::fromEnvironment()
     LocaleFormats formats(::nl_langinfo_l(D_FMT, locale.get()), ::nl_langinfo_l(T_FMT, locale.get()));
     formats.timeLocale_ = name;
     return formats;
-}
-
-LocaleFormats LocaleFormats::german()
-{
-    return LocaleFormats("%d.%m.%Y", "%H:%M:%S");
 }
 
 std::string LocaleFormats::formatDate(const QDate& date) const

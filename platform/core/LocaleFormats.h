@@ -6,16 +6,20 @@
 #include <QTime>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace kelvanor {
 
 class LocaleFormats {
 public:
     // Explicit patterns, formatted and parsed under the C locale.
-    LocaleFormats(std::string dateFormat, std::string timeFormat);
+    LocaleFormats(std::string dateFormat, std::string timeFormat)
+        : dateFormat_(std::move(dateFormat)), timeFormat_(std::move(timeFormat))
+    {
+    }
     // nl_langinfo(D_FMT) and nl_langinfo(T_FMT) of the user's LC_TIME.
     static LocaleFormats fromEnvironment();
-    static LocaleFormats german(); // %d.%m.%Y and %H:%M:%S
+    static LocaleFormats german() { return LocaleFormats("%d.%m.%Y", "%H:%M:%S"); }
 
     const std::string& dateFormat() const { return dateFormat_; }
     const std::string& timeFormat() const { return timeFormat_; }

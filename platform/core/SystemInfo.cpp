@@ -1,13 +1,9 @@
 #include "SystemInfo.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QStandardPaths>
 #include <cerrno>
 #include <cstdlib>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -15,17 +11,13 @@ namespace kelvanor {
 
 namespace {
 
-std::string withSlash(std::string folder)
+std::string homeFolder()
 {
-    if (folder.empty() || folder.back() != '/')
-        folder += '/';
-    return folder;
-}
-
-// File names stay bytes in the system's encoding.
-std::string localPath(const QString& path)
-{
-    return QFile::encodeName(path).toStdString();
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return home;
+    if (const passwd* entry = ::getpwuid(::geteuid()); entry && entry->pw_dir)
+        return entry->pw_dir;
+    return "/";
 }
 
 } // namespace
@@ -59,23 +51,21 @@ std::string programPath()
     }
 }
 
-std::string programFolder()
+std::string userConfigHome()
 {
-    const std::string executable = programPath();
-    const std::size_t slash = executable.rfind('/');
-    if (slash != std::string::npos)
-        return executable.substr(0, slash + 1);
-    if (QCoreApplication::instance())
-        return withSlash(localPath(QCoreApplication::applicationDirPath()));
-    return withSlash(localPath(QDir::currentPath()));
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/')
+        return config;
+    return homeFolder() + "/.config";
 }
 
-std::string defaultPictureFolder()
+bool folderWritable(const std::string& folder)
 {
-    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    if (!pictures.isEmpty() && QFileInfo(pictures).isDir())
-        return withSlash(localPath(pictures));
-    return withSlash(localPath(QDir::homePath()));
+    return ::access(folder.c_str(), W_OK) == 0;
+}
+
+bool makeUserFolder(const std::string& folder)
+{
+    return ::mkdir(folder.c_str(), 0700) == 0;
 }
 
 } // namespace kelvanor

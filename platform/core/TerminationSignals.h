@@ -15,5 +15,10 @@ void requestEnd();
 // True from requestEnd() on, and from the moment a termination signal arrives,
 // before the event loop hears of it: a wait of the main thread stops then.
 bool endRequested();
+// Makes endRequested() true without leaving the loops; safe in a signal handler.
+void noteEndRequested();
+
+// The application's quit event as a requestEnd(); part of quitOnTerminationSignals().
+void endOnQuitEvent();
 
 } // namespace kelvanor

@@ -2,6 +2,7 @@
 
 #include "Error.h"
 
+#include <algorithm>
 #include <windows.h>
 
 namespace kelvanor {
@@ -13,8 +14,11 @@ public:
     std::string method() const override { return "SystemParametersInfoA (SPI_SETDESKWALLPAPER)"; }
     void apply(const std::string& path) override
     {
+        // Windows keeps the path as given, and not every reader of it takes "/".
+        std::string native = path;
+        std::replace(native.begin(), native.end(), '/', '\\');
         // Shown at once, kept in the user's profile, and announced to all windows.
-        if (!SystemParametersInfoA(SPI_SETDESKWALLPAPER, 0, const_cast<char*>(path.c_str()),
+        if (!SystemParametersInfoA(SPI_SETDESKWALLPAPER, 0, native.data(),
                                    SPIF_UPDATEINIFILE | SPIF_SENDCHANGE))
             throw Error("Windows hat die Datei " + path + " nicht angenommen.");
     }

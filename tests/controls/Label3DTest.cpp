@@ -214,6 +214,9 @@ TEST_F(LabelTest, AlignmentPlacesTheLineInTheTextRectangle)
 
 TEST_F(LabelTest, ShadowCopiesFilledOrSingle)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Qt's Windows font engine gives the stem other edge pixels; the columns are counted on Linux";
+#endif
     label.SetCaption(QStringLiteral("|"));
     label.SetTextShadowColor(TColor(0x0000FF));  // red, lowest byte
     label.SetTextStyle(taShadow);

@@ -4,9 +4,13 @@
 #include "EnvironmentScope.h"
 #include "TestProcesses.h"
 
+#ifndef _WIN32
 #include <fcntl.h>
+#endif
 #include <filesystem>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 namespace kelvanor::test {
 namespace {
@@ -64,6 +68,7 @@ TEST_F(Catalogue, FolderWithoutFinalSeparatorIsScannedAsThatFolder)
     EXPECT_EQ(engine->wallpaperPath(), picturePath() + "kelvanor.bmp");
 }
 
+#ifndef _WIN32 // links, /proc, XDG folders and other users are the POSIX side of the scan
 TEST_F(Catalogue, EachFolderIsListedOnceHoweverManyLinksReachIt)
 {
     namespace fs = std::filesystem;
@@ -89,7 +94,9 @@ TEST_F(Catalogue, EachFolderIsListedOnceHoweverManyLinksReachIt)
     engine->FillList();
     EXPECT_EQ(engine->FBildListe.count(), 5);
 }
+#endif
 
+#ifndef _WIN32 // links, /proc, XDG folders and other users are the POSIX side of the scan
 TEST_F(Catalogue, PseudoFileSystemsAreNotEntered)
 {
     // /proc/self/fd links back to every folder the program holds open: here
@@ -108,7 +115,9 @@ TEST_F(Catalogue, PseudoFileSystemsAreNotEntered)
     start();
     EXPECT_EQ(engine->FBildListe.count(), 0);
 }
+#endif
 
+#ifndef _WIN32 // links, /proc, XDG folders and other users are the POSIX side of the scan
 TEST_F(Catalogue, TheProgramsOwnWallpaperStoreIsLeftOut)
 {
     // The usual case: the picture folder is the home folder, and the store lies below it.
@@ -121,7 +130,9 @@ TEST_F(Catalogue, TheProgramsOwnWallpaperStoreIsLeftOut)
     start();
     EXPECT_EQ(captions(), (Strings{".local/share/anderes/c.jpg", "a.jpg"}));
 }
+#endif
 
+#ifndef _WIN32 // links, /proc, XDG folders and other users are the POSIX side of the scan
 TEST_F(Catalogue, UnreadableSubfolderIsSkipped)
 {
     namespace fs = std::filesystem;
@@ -143,6 +154,7 @@ TEST_F(Catalogue, UnreadableSubfolderIsSkipped)
     ASSERT_EQ(::chown(root_.c_str(), owner, owner), 0);
     EXPECT_TRUE(asUser(owner, {owner}, skipped));
 }
+#endif
 
 TEST_F(Catalogue, RebuildLeavesPositionAndClosesPreview)
 {

@@ -111,6 +111,16 @@ TEST_F(Log, SwitchedOnAndOffInTheSettings)
     EXPECT_EQ(readFile(logPath()), "14.12.2024\t10:00:00\t14.12.2024\t11:00:00\t01:00:00\r\n");
 }
 
+// A file name as the file system tells names apart.
+QString caseOfFileNames(const QString& name)
+{
+#ifdef _WIN32
+    return name.toLower();
+#else
+    return name;
+#endif
+}
+
 TEST_F(Log, ChangeOfTheLogsPathRenamesTheLog)
 {
     struct Case {
@@ -130,7 +140,16 @@ TEST_F(Log, ChangeOfTheLogsPathRenamesTheLog)
         at(9, 0, 0);
         engine->FormDestroy();
         const std::string now = appPath() + "benutzer." + c.now;
-        EXPECT_FALSE(fileExists(appPath() + "benutzer." + c.stored));
+        // By the names in the folder (the locks beside the logs stay): Windows
+        // finds a file by any case of its name, and Wine keeps the old case
+        // when a rename changes only the case.
+        std::vector<std::string> logs;
+        for (const auto& entry : std::filesystem::directory_iterator(appPath())) {
+            const QString name = QString::fromStdString(entry.path().filename().string());
+            if (name.startsWith("benutzer.") && !name.endsWith(".lock"))
+                logs.push_back(caseOfFileNames(name).toStdString());
+        }
+        EXPECT_EQ(logs, std::vector<std::string>{caseOfFileNames(QString("benutzer.") + c.now).toStdString()});
         EXPECT_EQ(readFile(now), "14.12.2024\t08:00:00\t14.12.2024\t09:00:00\t01:00:00\r\n");
         std::filesystem::remove(now);
     }
@@ -188,6 +207,7 @@ TEST_F(Log, UnreadableOrUnwritableLogReportsAndKeepsTheFile)
     }
 }
 
+#ifndef _WIN32 // links are kept and two programs are forked on POSIX only
 TEST_F(Log, ALogKeptThroughALinkStaysALink)
 {
     // The log lives in a synced folder; the program folder holds a link to it.
@@ -201,7 +221,9 @@ TEST_F(Log, ALogKeptThroughALinkStaysALink)
     EXPECT_TRUE(std::filesystem::is_symlink(logPath()));
     EXPECT_EQ(readFile(synced), "14.12.2024\t08:00:00\t14.12.2024\t09:00:00\t01:00:00\r\n");
 }
+#endif
 
+#ifndef _WIN32 // links are kept and two programs are forked on POSIX only
 std::size_t occurrences(const std::string& text, const std::string& part)
 {
     std::size_t count = 0;
@@ -306,6 +328,7 @@ TEST_F(Log, TwoProgramsOfTheSameUserLoseNoEntry)
     EXPECT_EQ(occurrences(log, "14.12.2024\t08:00:00\t14.12.2024\t08:00:00\t00:00:00\r\n"), std::size_t(rounds));
     EXPECT_EQ(occurrences(log, "14.12.2024\t09:00:00\t14.12.2024\t09:00:00\t00:00:00\r\n"), std::size_t(rounds));
 }
+#endif
 
 TEST_F(Log, OtherLocaleFormatsKeepTheirLengths)
 {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +20,7 @@ std::vector<std::string> TempFolder::entries() const
 {
     std::vector<std::string> names;
     for (const QString& name : QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
-        names.push_back(name.toStdString());
+        names.push_back(QFile::encodeName(name).toStdString()); // in the encoding of the program's paths
     std::sort(names.begin(), names.end());
     return names;
 }

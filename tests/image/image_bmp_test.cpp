@@ -389,6 +389,7 @@ TEST(RenderBmp, ScalesOntoItsOwnPathAndKeepsTheOldFileOnFailure)
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"broken.bmp", "kelvanor.bmp"}));
 }
 
+#ifndef _WIN32 // Windows file names cannot hold the double quote this name tests
 TEST(RenderBmp, NamesTheFileThatCannotBeOpenedOrCreated)
 {
     TempFolder dir;
@@ -412,6 +413,7 @@ TEST(RenderBmp, NamesTheFileThatCannotBeOpenedOrCreated)
         EXPECT_EQ(std::string(e.what()), "Datei " + unwritable + " kann nicht erstellt werden");
     }
 }
+#endif
 
 } // namespace
 } // namespace kelvanor::test

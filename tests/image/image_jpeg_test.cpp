@@ -15,9 +15,15 @@
 #include <stop_token>
 #include <jerror.h>
 #include <jpeglib.h>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 namespace kelvanor::test {
 namespace {
@@ -189,6 +195,7 @@ TEST(JpegDecode, DamagedDataFailsWithTheDecodersNumber)
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"out.bmp", "small.jpg"}));
 }
 
+#ifndef _WIN32 // fork(), getrusage() and file size limits are POSIX's: these run on Linux only
 // What a forked child reports back: the error message ("" for none) and how
 // far its resident memory grew.
 struct ChildOutcome {
@@ -291,6 +298,8 @@ TEST(JpegDecode, AWriteErrorDuringDecodingFailsCleanly)
     EXPECT_EQ(readBytes(dir.path("out.bmp")), (Bytes{'a', 'l', 't'}));
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"Bild.jpg", "out.bmp"}));
 }
+
+#endif
 
 // A header that claims 60000 x 60000 opens (it is a JPEG header) but is refused
 // before decoding with a clear message.

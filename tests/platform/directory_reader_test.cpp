@@ -12,6 +12,7 @@ using namespace kelvanor;
 
 namespace {
 
+#ifndef _WIN32 // Linux's pseudo file systems; Windows shows none
 // The visible mount at each mount point of this system and its type, from the
 // kernel's table (the last mount at a point hides the ones before it).
 std::map<std::string, std::string> mountTypes()
@@ -47,5 +48,6 @@ TEST(DirectoryReader, TellsPseudoFileSystemsByTheirType)
     for (const char* type : {"proc", "sysfs"})
         EXPECT_TRUE(seen.contains(type)) << type;
 }
+#endif
 
 } // namespace

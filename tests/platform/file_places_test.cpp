@@ -12,7 +12,9 @@
 #include <QTemporaryDir>
 #include <filesystem>
 #include <sys/stat.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 using namespace kelvanor;
 using namespace kelvanor::test;
@@ -94,11 +96,13 @@ TEST_F(FilePlacesTest, FormerFileIsReadUntilTheFirstWriteCopiesItOver)
 
     EXPECT_EQ(pathForWriting(places.appPath, places.formerFolder, "Kelvanor.ini"), user() + "Kelvanor.ini");
     EXPECT_EQ(readFile(user() + "Kelvanor.ini"), bytes);
+#ifndef _WIN32 // Windows keeps access lists, not modes: the profile's folder is the user's already
     for (const std::string& folder : {config(), user()}) {
         struct stat info {};
         ASSERT_EQ(::stat(folder.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 07777, 0700u) << folder;
     }
+#endif
 
     // From now on the user's copy is the one; the former file is never touched.
     writeFile(user() + "Kelvanor.ini", "[anna]\r\nWechselzeit=9\r\n");
@@ -138,6 +142,7 @@ TEST_F(FilePlacesTest, UnreadableFormerSettingsAreReportedAndLeftAlone)
     EXPECT_EQ(locateFilePlaces(facts(false)).problem, "");
 }
 
+#ifndef _WIN32 // XDG variables and other users' rights have no Windows meaning; the Windows places are tested in tests/windows
 TEST(FilePlaces, UserConfigHomeFollowsXdgOnlyWhenAbsolute)
 {
     const EnvironmentScope home("HOME", "/home/tester");
@@ -152,11 +157,13 @@ TEST(FilePlaces, UserConfigHomeFollowsXdgOnlyWhenAbsolute)
         EXPECT_EQ(userConfigHome(), expected) << (config ? config : "unset");
     }
 }
+#endif
 
 } // namespace
 
 namespace {
 
+#ifndef _WIN32 // XDG variables and other users' rights have no Windows meaning; the Windows places are tested in tests/windows
 // This test program's own folder, the build folder: writable by its owner and
 // root, read-only for anybody else.
 TEST(FilePlaces, RunningProgramKeepsItsFilesBesideItselfOnlyWhereItMayWrite)
@@ -179,5 +186,6 @@ TEST(FilePlaces, RunningProgramKeepsItsFilesBesideItselfOnlyWhereItMayWrite)
             && places.helpPage == programFolder() + "Hilfe.html";
     }));
 }
+#endif
 
 } // namespace

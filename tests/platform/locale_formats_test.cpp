@@ -51,6 +51,7 @@ TEST(LocaleFormats, TwoDigitYearsOfTheCLocale)
     EXPECT_EQ(c.parseDate("02/30/24"), std::nullopt);
 }
 
+#ifndef _WIN32 // the POSIX locale variables and locales; the Windows user locale is tested in tests/windows
 // Sets the locale variables for one case and puts the old ones back.
 class LocaleEnvironment {
 public:
@@ -144,5 +145,7 @@ TEST_F(GeneratedLocales, TwelveHourTimesUseTheLocalesNames)
     EXPECT_EQ(formats.parseTime("12:00:00 AM"), QTime(0, 0, 0));
     EXPECT_EQ(formats.parseTime("13:00:00 PM"), std::nullopt);
 }
+
+#endif
 
 } // namespace

@@ -10,16 +10,26 @@
 
 #include <array>
 #include <chrono>
+#ifndef _WIN32
 #include <csignal>
+#endif
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#ifndef _WIN32
 #include <grp.h>
+#endif
 #include <sstream>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 #include <sys/stat.h>
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 using namespace kelvanor;
 using namespace std::string_literals;
@@ -315,6 +325,7 @@ TEST_F(ProfileFileTest, WritesIntegersAndBooleansInTheirTextForms)
     EXPECT_EQ(after.st_ino, before.st_ino);
 }
 
+#ifndef _WIN32 // file modes, owners, links, fork() and size limits: the POSIX side of refused writes
 TEST_F(ProfileFileTest, KeepsTheFileModeAndWritesThroughALink)
 {
     const std::string target = pathOf("real.ini");
@@ -552,6 +563,7 @@ TEST_F(ProfileFileTest, ALockAnotherHoldsFailsTheWritesButNotTheReads)
     EXPECT_EQ(errorOfWrite(iniPath(), "u", "4"), "");
     EXPECT_EQ(readFile(iniPath()), "[u]\r\nk=4\r\n");
 }
+#endif
 
 const std::array<const char*, 9> settingKeys = {"Bilderverzeichnis", "Wechselzeit", "Position",
                                                 "Protokoll",         "BildZufall",  "Dualmonitor",

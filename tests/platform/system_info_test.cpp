@@ -7,28 +7,36 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#ifndef _WIN32
 #include <pwd.h>
+#endif
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 using namespace kelvanor;
 
 namespace {
 
+#ifndef _WIN32 // the password database and HOME; the Windows user and folders are tested in tests/windows
 TEST(SystemInfo, UserNameIsTheEffectiveUsersLogin)
 {
     const passwd* entry = ::getpwuid(::geteuid());
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(currentUserName(), entry->pw_name);
 }
+#endif
 
 TEST(SystemInfo, ProgramFolderHoldsThisProgram)
 {
     const std::string folder = programFolder();
     ASSERT_FALSE(folder.empty());
     EXPECT_EQ(folder.back(), '/');
-    EXPECT_TRUE(std::filesystem::exists(folder + "system_info_test"));
+    EXPECT_TRUE(std::filesystem::exists(folder + "system_info_test")
+                || std::filesystem::exists(folder + "system_info_test.exe"));
 }
 
+#ifndef _WIN32 // HOME and the XDG user folders; Windows asks the shell for its pictures folder
 // Points HOME and the XDG configuration at a fresh folder for one case.
 class HomeScope {
 public:
@@ -86,5 +94,7 @@ TEST(SystemInfo, DefaultPictureFolderIsThePicturesFolderElseHome)
         EXPECT_EQ(defaultPictureFolder(), home + c.expectedBelowHome);
     }
 }
+
+#endif
 
 } // namespace

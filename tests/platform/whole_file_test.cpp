@@ -13,14 +13,18 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#ifndef _WIN32
 #include <csignal>
 #include <fcntl.h>
+#endif
 #include <filesystem>
 #include <functional>
+#ifndef _WIN32
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
+#endif
+#include <thread>
 #include <vector>
 
 using namespace kelvanor;
@@ -47,6 +51,7 @@ const Writer writers[] = {
      }},
 };
 
+#ifndef _WIN32 // leftovers held by flock() and links in their place are POSIX's; the Windows writes are tested in tests/windows
 // A name as the program gives its temporary files.
 std::string temporaryName(const std::string& target, const std::string& tag)
 {
@@ -241,5 +246,7 @@ TEST(FolderLocks, AnEndRequestEndsTheWaitAtOnce)
     EXPECT_TRUE(test::inOwnProcess(signalledWait));
     EXPECT_TRUE(holder->running());
 }
+
+#endif
 
 } // namespace

@@ -1,6 +1,9 @@
 #pragma once
 // Sets or unsets one environment variable for a scope, and restores it after.
 
+#include <QByteArray>
+#include <QtGlobal>
+
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -16,16 +19,16 @@ public:
         if (const char* old = std::getenv(name))
             old_ = old;
         if (value)
-            ::setenv(name, value, 1);
+            qputenv(name, value);
         else
-            ::unsetenv(name);
+            qunsetenv(name);
     }
     ~EnvironmentScope()
     {
         if (old_)
-            ::setenv(name_.c_str(), old_->c_str(), 1);
+            qputenv(name_.c_str(), old_->c_str());
         else
-            ::unsetenv(name_.c_str());
+            qunsetenv(name_.c_str());
     }
     EnvironmentScope(const EnvironmentScope&) = delete;
     EnvironmentScope& operator=(const EnvironmentScope&) = delete;

@@ -10,6 +10,11 @@
 
 namespace kelvanor::test {
 
+#ifdef _WIN32
+using uid_t = unsigned;
+using gid_t = unsigned;
+#endif
+
 // Runs inChild in a forked child and here in this process, both released at
 // the same moment. True when the child ran to its end without an exception.
 bool runTogether(const std::function<void()>& inChild, const std::function<void()>& here);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <memory>
 #include <vector>
 
 namespace kelvanor {
@@ -325,11 +326,14 @@ std::uint8_t BmpReader::channelValue(const Channel& channel, std::uint32_t pixel
 void renderBmp(const std::string& inPath, const std::string& outPath, int width, int height, Stretch stretch,
                std::stop_token stop)
 {
-    BmpReader reader(inPath);
+    auto reader = std::make_unique<BmpReader>(inPath);
     BmpFileWriter writer(outPath, width, height);
-    const auto scaler = makeScaler({reader.width(), reader.height(), reader.rowOrder()}, writer, width, height,
+    const auto scaler = makeScaler({reader->width(), reader->height(), reader->rowOrder()}, writer, width, height,
                                    stretch, std::move(stop));
-    reader.readRows(*scaler);
+    reader->readRows(*scaler);
+    // Closed first: Windows cannot put the new file in place of one still open,
+    // and the wallpaper may be rendered from itself.
+    reader.reset();
     writer.commit();
 }
 

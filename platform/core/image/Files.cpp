@@ -1,38 +1,30 @@
 #include "Files.h"
 
 #include "Error.h"
+#include "FileOpen.h"
 
 namespace kelvanor {
 
-std::filesystem::path filePath(const std::string& utf8)
-{
-    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
 InputFile::InputFile(const std::string& path)
+    : m_file(openForReading(path), &std::fclose)
 {
-    std::error_code error;
-    const std::filesystem::path native = filePath(path);
-    if (!std::filesystem::is_regular_file(native, error))
-        return;
-    m_stream.open(native, std::ios::binary);
-    m_size = std::int64_t(std::filesystem::file_size(native, error));
-    if (error)
-        m_stream.close();
+    if (m_file)
+        m_size = fileSize(m_file.get());
+    if (m_size < 0)
+        m_file.reset();
 }
 
 bool InputFile::seek(std::int64_t offset)
 {
-    m_stream.clear();
-    return bool(m_stream.seekg(offset));
+    return seekFile(m_file.get(), offset);
 }
 
 std::int64_t InputFile::read(void* data, std::int64_t size)
 {
-    m_stream.read(static_cast<char*>(data), size);
-    if (m_stream.bad())
+    const std::size_t got = std::fread(data, 1, std::size_t(size), m_file.get());
+    if (got < std::size_t(size) && std::ferror(m_file.get()))
         return -1;
-    return m_stream.gcount();
+    return std::int64_t(got);
 }
 
 AtomicOutputFile::AtomicOutputFile(const std::string& path) : m_path(path), m_temporary(path)

@@ -1,32 +1,29 @@
 #pragma once
-// File access of the picture code: paths are byte strings (UTF-8), a picture
-// is read in big blocks, and an output file appears under its name only when
-// it is complete.
+// File access of the picture code: paths are byte strings in the system's
+// encoding, a picture is read in big blocks, and an output file appears under
+// its name only when it is complete.
 
 #include "WholeFile.h"
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
+#include <cstdio>
+#include <memory>
 #include <string>
 
 namespace kelvanor {
-
-// A path given as UTF-8 bytes, also where the system's own encoding differs.
-std::filesystem::path filePath(const std::string& utf8);
 
 class InputFile {
 public:
     explicit InputFile(const std::string& path);
 
-    bool isOpen() const { return m_stream.is_open(); }
+    bool isOpen() const { return m_file != nullptr; }
     std::int64_t size() const { return m_size; }
     bool seek(std::int64_t offset);
     // Reads up to size bytes; fewer only at the end of the file. -1 on a read error.
     std::int64_t read(void* data, std::int64_t size);
 
 private:
-    std::ifstream m_stream;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> m_file;
     std::int64_t m_size = -1;
 };
 

@@ -13,8 +13,10 @@
 
 // The row loops below vectorise; where the compiler can, it also makes an AVX2
 // copy of them that is chosen at run time on processors that have it. Not
-// under the sanitizers: the choosing code runs before their run-time is ready.
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// under the sanitizers (the choosing code runs before their run-time is ready),
+// nor where the executable format has no run-time choice (Windows).
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__ELF__) && !defined(__SANITIZE_ADDRESS__) \
+    && !defined(__SANITIZE_THREAD__)
 #define KELVANOR_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define KELVANOR_VECTOR_CLONES

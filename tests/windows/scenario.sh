@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# The unpacked Windows package under Wine, from a folder outside the build and
+# without any path to the build's DLLs: it starts from a folder holding
+# Kelvanor.ini and a picture folder, changes the wallpaper when due, takes
+# --next and --quit from later starts, installs the wallpaper in the user's
+# registry, keeps its log and writes its end entry when the logon ends.
+#   tests/windows/scenario.sh BUILD_DIR
+set -euo pipefail
+build=$(realpath "$1")
+zip=$(ls "$build"/kelvanor-*-windows-x64.zip)
+work=$(mktemp -d)
+program=
+cleanup() {
+  # A program left running by a failure would keep Wine's server (and the next test) waiting.
+  if [ -n "$program" ] && kill -0 "$program" 2>/dev/null; then
+    wineserver -k
+  fi
+  [ -n "${KEEP_SCENARIO:-}" ] || rm -rf "$work"
+}
+trap cleanup EXIT
+export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# As a user starts it: Qt's Windows platform, no path to the prefix's DLLs.
+unset WINEPATH WINEQT_QPA_PLATFORM
+
+fail() { echo "FAIL: $*" >&2; cat "$work"/*.txt >&2 2>/dev/null || true; exit 1; }
+wait_until() { # wait_until SECONDS COMMAND...
+  local end=$((SECONDS + $1)); shift
+  until "$@"; do [ $SECONDS -lt $end ] || return 1; sleep 0.5; done
+}
+
+(cd "$work" && unzip -q "$zip")
+app="$work/Kelvanor"
+mkdir "$app/Bilder"
+convert -size 40x30 "xc:rgb(200,30,40)" "$app/Bilder/rot.jpg"
+convert -size 40x30 "xc:rgb(30,200,40)" "$app/Bilder/gruen.jpg"
+user=$(id -un)
+printf '[%s]\r\nBilderverzeichnis=Z:%s/\r\nWechselzeit=6\r\nProtokoll=1\r\nErweiterung=log\r\n' \
+  "$user" "$app/Bilder" > "$app/Kelvanor.ini"
+
+[ -f "$WINEPREFIX/system.reg" ] || wineboot --init > "$work/wineboot.txt" 2>&1
+wine reg delete 'HKCU\Control Panel\Desktop' /v Wallpaper /f > /dev/null 2>&1 || true
+wine "$app/kelvanor.exe" > "$work/program.txt" 2>&1 &
+program=$!
+
+position() { sed -n 's/^Position=\([0-9]*\)\r$/\1/p' "$app/Kelvanor.ini"; }
+has_position() { [ -n "$(position)" ]; }
+moved_on() { [ "$(position)" != "$first" ]; }
+wait_until 60 test -f "$app/Bilder/kelvanor.bmp" || fail "no wallpaper file after the due change"
+wait_until 20 has_position || fail "no position stored"
+first=$(position)
+wine "$app/kelvanor.exe" --next > "$work/next.txt" 2>&1 || fail "--next was not handed over"
+wait_until 20 moved_on || fail "--next changed nothing"
+
+wine reg export 'HKCU\Control Panel\Desktop' "$work/desktop.reg" > /dev/null 2>&1
+wallpaper=$(iconv -f UTF-16LE -t UTF-8 "$work/desktop.reg" | tr -d '\r' | sed -n 's/^"Wallpaper"="\(.*\)"$/\1/p')
+expected="Z:$(echo "$app/Bilder/kelvanor.bmp" | sed 's#/#\\\\#g')"
+[ "$wallpaper" = "$expected" ] || fail "the registry names '$wallpaper', not '$expected'"
+
+wine "$app/kelvanor.exe" --quit > "$work/quit.txt" 2>&1 || fail "--quit was not handed over"
+wait_until 30 sh -c "! kill -0 $program 2>/dev/null" || fail "the program did not end on --quit"
+wineserver -w
+log="$app/$user.log"
+[ -f "$log" ] || fail "no log $log"
+# Each run's line: its start and end dates and times and its length, as the user's locale writes them.
+complete_runs() { awk -F '\t' 'NF == 5 { n++ } END { print n + 0 }' "$log"; }
+[ "$(complete_runs)" = 1 ] || fail "the log after --quit: $(cat "$log")"
+
+# The end of the logon ends the program in order, with its end entry.
+wine "$app/kelvanor.exe" > "$work/second.txt" 2>&1 &
+program=$!
+started() { [ "$(grep -c . "$log")" = 2 ]; }
+wait_until 30 started || fail "the second run wrote no start entry"
+wineboot --end-session > "$work/end-session.txt" 2>&1
+wait_until 30 sh -c "! kill -0 $program 2>/dev/null" || fail "the program did not end with the session"
+wineserver -w
+[ "$(complete_runs)" = 2 ] || fail "the log after the end of the session: $(cat "$log")"
+ls "$app"/*.tmp > /dev/null 2>&1 && fail "temporary files left: $(ls "$app"/*.tmp)"
+echo "1 passed, 0 failed"
