@@ -1,14 +1,13 @@
 #include "X11RootBackend.h"
 
 #include "Error.h"
-
-#include <QFile>
-#include <QImage>
+#include "image/BmpReader.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -108,12 +107,11 @@ unsigned long toMask(unsigned int value, unsigned long mask)
     return (scaled << shift) & mask;
 }
 
-// Whether the XImage holds a pixel as the 32-bit word 0x..RRGGBB in this
-// machine's byte order, as QImage::Format_RGB32 does.
-bool sameLayoutAsRgb32(const XImage& image, const Visual& visual)
+// Whether the XImage holds a pixel as the bytes blue, green, red, unused, as
+// the usual 24-bit visual does.
+bool holdsBgrx(const XImage& image, const Visual& visual)
 {
-    const int hostOrder = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
-    return image.bits_per_pixel == 32 && image.byte_order == hostOrder && visual.red_mask == 0xff0000 &&
+    return image.bits_per_pixel == 32 && image.byte_order == LSBFirst && visual.red_mask == 0xff0000 &&
            visual.green_mask == 0x00ff00 && visual.blue_mask == 0x0000ff;
 }
 
@@ -122,41 +120,156 @@ struct ImageDestroy {
 };
 using ImagePtr = std::unique_ptr<XImage, ImageDestroy>;
 
-// Reads the BMP file into an XImage of the root's visual. Throws kelvanor::Error.
-ImagePtr readPicture(Display* display, int screen, const std::string& path)
+Error unreadablePicture(const std::string& path)
 {
-    QImage picture(QFile::decodeName(QByteArray::fromStdString(path)));
-    if (picture.isNull())
-        throw Error("Die Datei " + path + " lässt sich nicht als Bild lesen.");
-    picture = picture.convertToFormat(QImage::Format_RGB32);
+    return Error("Die Datei " + path + " lässt sich nicht als Bild lesen.");
+}
 
-    const Visual* visual = DefaultVisual(display, screen);
-    ImagePtr image(XCreateImage(display, DefaultVisual(display, screen),
-                                static_cast<unsigned>(DefaultDepth(display, screen)), ZPixmap, 0, nullptr,
-                                static_cast<unsigned>(picture.width()), static_cast<unsigned>(picture.height()), 32,
-                                0));
-    if (!image)
-        throw Error("Für das Hintergrundbild fehlt der Speicher.");
-    // XDestroyImage frees the pixels too.
-    image->data = static_cast<char*>(std::malloc(static_cast<std::size_t>(image->bytes_per_line) * image->height));
-    if (!image->data)
-        throw Error("Für das Hintergrundbild fehlt der Speicher.");
-    if (sameLayoutAsRgb32(*image, *visual)) {
-        // The usual 24-bit visual keeps pixels as QImage does: whole lines at once.
-        const auto lineBytes = static_cast<std::size_t>(picture.width()) * 4;
-        for (int y = 0; y < picture.height(); ++y)
-            std::memcpy(image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line, picture.constScanLine(y),
-                        lineBytes);
-        return image;
+// Draws the picture's rows into a drawable a band at a time, each band
+// repeated over the drawable as X tiles a background: neither the client nor
+// the server ever holds a second copy of the whole picture.
+class BandPainter : public RowScaler {
+public:
+    BandPainter(Display* display, int screen, Drawable target, int targetWidth, int targetHeight,
+                const BmpReader& picture)
+        : display_(display)
+        , visual_(DefaultVisual(display, screen))
+        , target_(target)
+        , targetWidth_(targetWidth)
+        , targetHeight_(targetHeight)
+        , width_(picture.width())
+        , height_(picture.height())
+        , bottomUp_(picture.rowOrder() == RowOrder::BottomUp)
+    {
+        constexpr std::size_t kBandBytes = 256 * 1024;
+        bandRows_ = std::clamp(static_cast<int>(kBandBytes / (static_cast<std::size_t>(width_) * 4)), 1, height_);
+        band_.reset(XCreateImage(display, visual_, static_cast<unsigned>(DefaultDepth(display, screen)), ZPixmap, 0,
+                                 nullptr, static_cast<unsigned>(width_), static_cast<unsigned>(bandRows_), 32, 0));
+        if (!band_)
+            throw Error("Für das Hintergrundbild fehlt der Speicher.");
+        // XDestroyImage frees the pixels too.
+        band_->data = static_cast<char*>(std::malloc(static_cast<std::size_t>(band_->bytes_per_line) * bandRows_));
+        if (!band_->data)
+            throw Error("Für das Hintergrundbild fehlt der Speicher.");
+        bgrx_ = holdsBgrx(*band_, *visual_);
+        gc_ = XCreateGC(display, target, 0, nullptr);
     }
-    for (int y = 0; y < picture.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-        for (int x = 0; x < picture.width(); ++x)
-            XPutPixel(image.get(), x, y,
-                      toMask(qRed(line[x]), visual->red_mask) | toMask(qGreen(line[x]), visual->green_mask) |
-                          toMask(qBlue(line[x]), visual->blue_mask));
+    ~BandPainter() override { XFreeGC(display_, gc_); }
+    BandPainter(const BandPainter&) = delete;
+    BandPainter& operator=(const BandPainter&) = delete;
+
+    void pushRows(const std::uint8_t* const* rows, int count) override
+    {
+        for (int i = 0; i < count; ++i, ++delivered_)
+            putRow(bottomUp_ ? height_ - 1 - delivered_ : delivered_, rows[i]);
     }
-    return image;
+
+    // Draws what is left of the last band.
+    void finish()
+    {
+        if (bandIndex_ >= 0)
+            drawBand();
+    }
+
+private:
+    void putRow(int y, const std::uint8_t* bgr)
+    {
+        if (y / bandRows_ != bandIndex_) {
+            if (bandIndex_ >= 0)
+                drawBand();
+            bandIndex_ = y / bandRows_;
+        }
+        const int slot = y % bandRows_;
+        auto* out = reinterpret_cast<std::uint8_t*>(band_->data) + static_cast<std::ptrdiff_t>(slot) * band_->bytes_per_line;
+        if (bgrx_) {
+            for (int x = 0; x < width_; ++x, bgr += 3, out += 4) {
+                out[0] = bgr[0];
+                out[1] = bgr[1];
+                out[2] = bgr[2];
+                out[3] = 0;
+            }
+            return;
+        }
+        for (int x = 0; x < width_; ++x, bgr += 3)
+            XPutPixel(band_.get(), x, slot,
+                      toMask(bgr[2], visual_->red_mask) | toMask(bgr[1], visual_->green_mask) |
+                          toMask(bgr[0], visual_->blue_mask));
+    }
+
+    void drawBand()
+    {
+        const int top = bandIndex_ * bandRows_;
+        const int rows = std::min(bandRows_, height_ - top);
+        for (int y = top; y < targetHeight_; y += height_) {
+            for (int x = 0; x < targetWidth_; x += width_)
+                XPutImage(display_, target_, gc_, band_.get(), 0, 0, x, y, static_cast<unsigned>(width_),
+                          static_cast<unsigned>(rows));
+        }
+    }
+
+    Display* display_;
+    Visual* visual_;
+    Drawable target_;
+    GC gc_ = nullptr;
+    int targetWidth_;
+    int targetHeight_;
+    int width_;
+    int height_;
+    bool bottomUp_;
+    int bandRows_ = 1;
+    ImagePtr band_;
+    bool bgrx_ = false;
+    int bandIndex_ = -1;
+    int delivered_ = 0;
+};
+
+// Draws the whole picture into the drawable. Throws unreadablePicture(path).
+void paintPicture(Display* display, int screen, Drawable target, int width, int height, BmpReader& picture,
+                  const std::string& path)
+{
+    BandPainter painter(display, screen, target, width, height, picture);
+    try {
+        picture.readRows(painter);
+    } catch (const Error&) {
+        throw unreadablePicture(path);
+    }
+    painter.finish();
+}
+
+BmpReader openPicture(const std::string& path)
+{
+    try {
+        return BmpReader(path);
+    } catch (const Error&) {
+        throw unreadablePicture(path);
+    }
+}
+
+// The pixmap that a setter tool, this program included, left for good on the
+// root (it names it in both atoms), when it still fits the screen. Drawing
+// into it spares the server a new screen-sized pixmap, which costs it more
+// than the drawing itself.
+std::optional<Pixmap> reusablePixmap(Display* display, int screen)
+{
+    const Window root = RootWindow(display, screen);
+    const std::optional<Pixmap> current = rootPixmap(display, root, "_XROOTPMAP_ID");
+    if (!current || current != rootPixmap(display, root, "ESETROOT_PMAP_ID"))
+        return std::nullopt;
+    const XErrorTrap trap(display); // a stale id
+    Window itsRoot = 0;
+    int x = 0;
+    int y = 0;
+    unsigned int width = 0;
+    unsigned int height = 0;
+    unsigned int border = 0;
+    unsigned int depth = 0;
+    if (!XGetGeometry(display, *current, &itsRoot, &x, &y, &width, &height, &border, &depth) || trap.failed())
+        return std::nullopt;
+    if (itsRoot != root || width != static_cast<unsigned>(DisplayWidth(display, screen)) ||
+        height != static_cast<unsigned>(DisplayHeight(display, screen)) ||
+        depth != static_cast<unsigned>(DefaultDepth(display, screen)))
+        return std::nullopt;
+    return current;
 }
 
 // Frees the pixmap that an earlier tool left for good (RetainPermanent) on the
@@ -183,31 +296,43 @@ void X11RootBackend::apply(const std::string& path)
         throw Error("Die X-Anzeige lässt sich nicht öffnen.");
 
     Display* dpy = display.get();
-    const XErrorTrap trap(dpy);
+    BmpReader picture = openPicture(path);
     const int screen = DefaultScreen(dpy);
     const Window root = RootWindow(dpy, screen);
     const int width = DisplayWidth(dpy, screen);
     const int height = DisplayHeight(dpy, screen);
+    const std::optional<Pixmap> kept = reusablePixmap(dpy, screen);
 
-    const ImagePtr image = readPicture(dpy, screen, path);
-    // A root-sized pixmap, as programs with see-through backgrounds expect; the
-    // picture is repeated over it like X tiles a background.
-    const Pixmap pixmap = XCreatePixmap(dpy, root, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                                        static_cast<unsigned>(DefaultDepth(dpy, screen)));
-    GC gc = XCreateGC(dpy, pixmap, 0, nullptr);
-    for (int y = 0; y < height; y += image->height) {
-        for (int x = 0; x < width; x += image->width)
-            XPutImage(dpy, pixmap, gc, image.get(), 0, 0, x, y, static_cast<unsigned>(image->width),
-                      static_cast<unsigned>(image->height));
+    const XErrorTrap trap(dpy);
+    // Nobody may see the shown picture half drawn over; closing the
+    // connection ends the grab on every way out.
+    if (kept)
+        XGrabServer(dpy);
+    // A root-sized pixmap, as programs with see-through backgrounds expect.
+    const Pixmap pixmap = kept ? *kept
+                               : XCreatePixmap(dpy, root, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                                               static_cast<unsigned>(DefaultDepth(dpy, screen)));
+    const auto freeNew = [&] {
+        if (!kept)
+            XFreePixmap(dpy, pixmap);
+    };
+    try {
+        paintPicture(dpy, screen, pixmap, width, height, picture, path);
+    } catch (const Error&) {
+        freeNew();
+        throw;
     }
-    XFreeGC(dpy, gc);
     if (trap.failed()) {
-        XFreePixmap(dpy, pixmap);
+        freeNew();
         throw Error("Der X-Server kann das Hintergrundbild nicht anlegen.");
     }
 
-    XGrabServer(dpy);
-    releasePreviousPixmap(dpy, root);
+    if (!kept) {
+        XGrabServer(dpy);
+        releasePreviousPixmap(dpy, root);
+    }
+    // Set again for a kept pixmap too: programs with see-through backgrounds
+    // redraw when the property changes.
     for (const char* atomName : {"_XROOTPMAP_ID", "ESETROOT_PMAP_ID"}) {
         const Atom atom = XInternAtom(dpy, atomName, False);
         XChangeProperty(dpy, root, atom, XA_PIXMAP, 32, PropModeReplace,
@@ -216,8 +341,10 @@ void X11RootBackend::apply(const std::string& path)
     XSetWindowBackgroundPixmap(dpy, root, pixmap);
     XClearWindow(dpy, root);
     XUngrabServer(dpy);
-    // The pixmap must outlive this connection; the next change frees it.
-    XSetCloseDownMode(dpy, RetainPermanent);
+    // A new pixmap must outlive this connection; the next change draws into
+    // it or frees it.
+    if (!kept)
+        XSetCloseDownMode(dpy, RetainPermanent);
     XSync(dpy, False);
 }
 

@@ -138,24 +138,86 @@ protected:
     }
 };
 
-TEST_F(X11RootTest, ShowsThePictureAndFreesThePreviousPixmap)
+TEST_F(X11RootTest, ShowsThePictureOnAPixmapThatOutlivesTheConnection)
 {
     X11RootBackend backend(displayName);
     const std::string first = writePicture("erstes Bild.bmp", qRgb(255, 0, 0));
     backend.apply(first);
     expectRootShows(first);
-    const Pixmap firstPixmap = rootProperty("_XROOTPMAP_ID");
-    ASSERT_NE(firstPixmap, static_cast<Pixmap>(None));
-    EXPECT_EQ(rootProperty("ESETROOT_PMAP_ID"), firstPixmap);
-    EXPECT_TRUE(pixmapExists(firstPixmap)) << "kept after the installing connection closed";
+    const Pixmap pixmap = rootProperty("_XROOTPMAP_ID");
+    ASSERT_NE(pixmap, static_cast<Pixmap>(None));
+    EXPECT_EQ(rootProperty("ESETROOT_PMAP_ID"), pixmap);
+    EXPECT_TRUE(pixmapExists(pixmap)) << "kept after the installing connection closed";
+}
 
-    const std::string second = writePicture("zweites.bmp", qRgb(10, 20, 30), 32, 24);
-    backend.apply(second);
-    expectRootShows(second);
-    const Pixmap secondPixmap = rootProperty("_XROOTPMAP_ID");
-    EXPECT_NE(secondPixmap, firstPixmap);
-    EXPECT_TRUE(pixmapExists(secondPixmap));
-    EXPECT_FALSE(pixmapExists(firstPixmap)) << "the previous retained pixmap leaks";
+// What a change does with the pixmap it finds on the root: its own from the
+// last change, or another tool's, is drawn over when it fits the screen and
+// freed when it does not; a running program's is left alone. Programs with
+// see-through backgrounds learn of each change from the property.
+TEST_F(X11RootTest, DrawsOverAFittingRetainedPixmapAndFreesOneThatDoesNotFit)
+{
+    enum class Before { Retained, RetainedOtherSize, OwnedByARunningProgram };
+    struct Case {
+        const char* name;
+        Before before;
+        bool reused;
+        bool othersKept;
+    } cases[] = {
+        {"retained, screen-sized", Before::Retained, true, true},
+        {"retained, another size", Before::RetainedOtherSize, false, false},
+        {"a running program's", Before::OwnedByARunningProgram, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Another client's pixmap on the root, as a setter tool or a desktop program leaves it.
+        Display* other = XOpenDisplay(displayName.c_str());
+        ASSERT_NE(other, nullptr);
+        const Window root = DefaultRootWindow(other);
+        const bool screenSized = c.before != Before::RetainedOtherSize;
+        const Pixmap previous = XCreatePixmap(other, root, screenSized ? kScreenWidth : 8, screenSized ? kScreenHeight : 8,
+                                              static_cast<unsigned>(DefaultDepth(other, DefaultScreen(other))));
+        const auto name = [other](const char* atom) { return XInternAtom(other, atom, False); };
+        XChangeProperty(other, root, name("_XROOTPMAP_ID"), XA_PIXMAP, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&previous), 1);
+        // Only a tool that leaves its pixmap for good names it in both atoms.
+        if (c.before == Before::OwnedByARunningProgram)
+            XDeleteProperty(other, root, name("ESETROOT_PMAP_ID"));
+        else
+            XChangeProperty(other, root, name("ESETROOT_PMAP_ID"), XA_PIXMAP, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(&previous), 1);
+        if (c.before != Before::OwnedByARunningProgram) {
+            XSetCloseDownMode(other, RetainPermanent);
+            XCloseDisplay(other);
+            other = nullptr;
+        } else {
+            XSync(other, False);
+        }
+
+        XSelectInput(display, DefaultRootWindow(display), PropertyChangeMask);
+        XSync(display, False);
+        while (XPending(display)) {
+            XEvent stale;
+            XNextEvent(display, &stale);
+        }
+        const std::string picture = writePicture("bild.bmp", qRgb(10, 20, 30), 16, 12);
+        X11RootBackend(displayName).apply(picture);
+        expectRootShows(picture);
+        const Pixmap shown = rootProperty("_XROOTPMAP_ID");
+        EXPECT_EQ(shown == previous, c.reused);
+        EXPECT_EQ(rootProperty("ESETROOT_PMAP_ID"), shown);
+        EXPECT_EQ(pixmapExists(previous), c.othersKept);
+        bool announced = false;
+        XSync(display, False);
+        while (XPending(display)) {
+            XEvent event;
+            XNextEvent(display, &event);
+            announced = announced || (event.type == PropertyNotify &&
+                                      event.xproperty.atom == XInternAtom(display, "_XROOTPMAP_ID", False));
+        }
+        EXPECT_TRUE(announced);
+        if (other)
+            XCloseDisplay(other);
+    }
 }
 
 // A 16-bit screen keeps pixels in another layout than the picture's.
