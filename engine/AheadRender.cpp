@@ -4,7 +4,6 @@
 #include "WholeFile.h"
 #include "image/Files.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <vector>
@@ -89,7 +88,7 @@ bool AheadRender::takeInto(const RenderJob& job, const std::string& outPath)
     stop();
     if (!validDescription(job))
         return false;
-    if (std::rename(bitmapPath().c_str(), outPath.c_str()) != 0)
+    if (!renameOver(bitmapPath(), outPath))
         copyFile(bitmapPath(), outPath);
     return true;
 }

@@ -369,9 +369,14 @@ bool TemporaryFile::writeAt(std::int64_t offset, const void* data, std::size_t s
 
 bool TemporaryFile::sync() { return ::fsync(fd_) == 0; }
 
+bool renameOver(const std::string& from, const std::string& to)
+{
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
 bool TemporaryFile::replaceTarget()
 {
-    renamed_ = ::rename(path_.c_str(), target_.c_str()) == 0;
+    renamed_ = renameOver(path_, target_);
     return renamed_;
 }
 

@@ -22,6 +22,10 @@ int readWholeFile(const std::string& path, std::string& bytes);
 // file's lock. False when anything fails; the old file is then unchanged.
 bool replaceWholeFile(const std::string& path, std::string_view bytes);
 
+// Renames the file from over the file to, which it replaces when there is one
+// (the system's own rename on Windows refuses that); false when it fails.
+bool renameOver(const std::string& from, const std::string& to);
+
 // The hidden lock file that guards the program's files in path's folder (the
 // settings file and the log): one per folder, however many files it guards.
 std::string folderLockPath(const std::string& path);

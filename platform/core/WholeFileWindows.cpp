@@ -243,6 +243,11 @@ bool TemporaryFile::writeAt(std::int64_t offset, const void* data, std::size_t s
 
 bool TemporaryFile::sync() { return FlushFileBuffers(handleOf(fd_)); }
 
+bool renameOver(const std::string& from, const std::string& to)
+{
+    return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+
 bool TemporaryFile::replaceTarget()
 {
     renamed_ = MoveFileExA(path_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)

@@ -70,10 +70,6 @@ protected:
 
 TEST_F(Ahead, ChangeTakesTheFileRenderedAheadAndRendersTheNextOne)
 {
-#ifdef _WIN32
-    GTEST_SKIP() << "under Wine the second file rendered ahead reaches its place as a new file (another file "
-                    "index), for a reason not yet found; the content checks of the other cases still run";
-#endif
     threePictures(80, 60);
     screen.current = {40, 30};
     startAhead("BildZufall=0\r\nPosition=0\r\n");
