@@ -124,7 +124,8 @@ void AheadRender::render(std::stop_token stop, const RenderJob& job, const Ahead
         if (job.bmp) {
             renderBmp(job.picture, bitmapPath(), job.width, job.height, job.stretch, stop);
         } else if (const std::unique_ptr<JpegPicture> jpeg = JpegPicture::open(job.picture)) {
-            jpeg->renderTo(bitmapPath(), job.width, job.height, stop);
+            // Nobody waits for it: one decoder, which costs less in all than two.
+            jpeg->renderTo(bitmapPath(), job.width, job.height, stop, 1);
         } else {
             return;
         }
