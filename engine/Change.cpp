@@ -3,6 +3,7 @@
 
 #include "WallpaperEngine.h"
 
+#include "BackgroundWork.h"
 #include "Error.h"
 #include "PictureNames.h"
 #include "ProfileFile.h"
@@ -63,7 +64,8 @@ void WallpaperEngine::renderJpegWithRetry(int width, int height)
     for (;;) {
         const std::string picture(FBildListe.at(FPosition));
         if (std::unique_ptr<JpegPicture> jpeg = JpegPicture::open(picture)) {
-            jpeg->renderTo(wallpaperPath(), width, height);
+            // A second decoder pays only on a core that nothing else wants.
+            jpeg->renderTo(wallpaperPath(), width, height, {}, idleCores() >= 2 ? 2 : 1);
             return;
         }
         tried[static_cast<std::size_t>(FPosition)] = true;

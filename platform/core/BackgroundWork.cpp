@@ -8,6 +8,7 @@
 #include <unistd.h>
 #endif
 #include <algorithm>
+#include <cstdio>
 #include <thread>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -24,6 +25,25 @@ int usableCores()
         return std::max(1, CPU_COUNT(&cores));
 #endif
     return std::max(1, int(std::thread::hardware_concurrency()));
+}
+
+int idleCores()
+{
+    const int usable = usableCores();
+#ifdef __linux__
+    // The fourth field counts the tasks running or ready to run, the caller included.
+    if (std::FILE* file = std::fopen("/proc/loadavg", "r")) {
+        double averages[3] = {};
+        int ready = 0;
+        int total = 0;
+        const bool read = std::fscanf(file, "%lf %lf %lf %d/%d", &averages[0], &averages[1], &averages[2], &ready,
+                                      &total) == 5;
+        std::fclose(file);
+        if (read)
+            return std::clamp(usable - (ready - 1), 0, usable);
+    }
+#endif
+    return usable;
 }
 
 void lowerThreadPriority()

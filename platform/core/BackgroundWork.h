@@ -8,6 +8,10 @@ namespace kelvanor {
 // The cores this process may run on (its affinity), at least 1.
 int usableCores();
 
+// The usable cores that nothing else wants at this moment (on Linux, what the
+// tasks ready to run leave over; elsewhere all usable ones), at least 0.
+int idleCores();
+
 // The calling thread runs at the lowest priority; threads it starts inherit it
 // where the system passes it on (Linux).
 void lowerThreadPriority();
