@@ -45,7 +45,7 @@ if [ -f "$progressive" ]; then
   inputs+=("$work/seeding-baseline.jpg")
 fi
 for f in "${inputs[@]}"; do
-  if djpeg -verbose -outfile /dev/null "$f" 2>&1 | grep -q 'Start Of Frame 0xc0'; then
+  if [[ $(djpeg -verbose -outfile /dev/null "$f" 2>&1) == *"Start Of Frame 0xc0"* ]]; then
     jpegtran -copy all -restart 1 -outfile "$work/$(basename "$f" .jpg)-restart.jpg" "$f"
     inputs+=("$work/$(basename "$f" .jpg)-restart.jpg")
   fi
