@@ -416,7 +416,7 @@ TEST(JpegBands, EveryLayoutRendersAsOneDecoderWould)
         const std::string in = dir.path("photo.jpg");
         writeJpeg(in, photo, c.kind, 90, c.layout);
         const Bitmap24 decoded = JpegPicture::read(in)->decodeScaled(8);
-        for (const auto& [width, height] : {std::pair{1920, 1080}, {640, 360}, {333, 777}}) {
+        for (const auto& [width, height] : {std::pair{1920, 1080}, {640, 360}, {333, 777}, {1280, 7}}) {
             SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(width) + " x " + std::to_string(height));
             Bitmap24 expected(width, height);
             const auto scaler =
