@@ -3,7 +3,9 @@
 # run and in alternating rounds, with peer tools; prints the median wall time
 # and CPU time (hyperfine) and the peak memory (/usr/bin/time -v) of each.
 # kelvanor-render runs twice on JPEG: as a change renders (two decoders for a
-# large single-scan file) and with --one-decoder (one decoder beside the scaler).
+# large single-scan file: the second skips to its band, or begins at a restart
+# marker where the file has them) and with --one-decoder (one decoder beside
+# the scaler).
 #   bench/render.sh [PHOTO_FOLDER]     (default: ../shared/testdata/photos)
 # Environment: KELVANOR_RENDER (the tool; default build/kelvanor-render, built
 # first), ROUNDS (default 5), RUNS per round (default 3), OUT_DIR (where
@@ -33,7 +35,8 @@ outdir=$(mktemp -d -p "${OUT_DIR:-$work}")
 trap 'rm -rf "$work" "$outdir"' EXIT
 
 # The inputs: the photographs as they are, a baseline copy of a progressive one
-# (same pixels), and a 12-megapixel 24-bit BMP.
+# (same pixels), copies of the baseline ones with a restart marker every row of
+# MCUs (the second decoder begins at one), and a 12-megapixel 24-bit BMP.
 inputs=()
 for f in "$photos"/*.jpg; do inputs+=("$f"); done
 progressive=$photos/seeding_by_Clements_Engelhardt.jpg
@@ -41,6 +44,12 @@ if [ -f "$progressive" ]; then
   jpegtran -copy all -outfile "$work/seeding-baseline.jpg" "$progressive"
   inputs+=("$work/seeding-baseline.jpg")
 fi
+for f in "${inputs[@]}"; do
+  if [[ $(djpeg -verbose -outfile /dev/null "$f" 2>&1) == *"Start Of Frame 0xc0"* ]]; then
+    jpegtran -copy all -restart 1 -outfile "$work/$(basename "$f" .jpg)-restart.jpg" "$f"
+    inputs+=("$work/$(basename "$f" .jpg)-restart.jpg")
+  fi
+done
 if [ -f "$photos/sunset_by_Aitzol_Berasategi.jpg" ]; then
   "$magick" "$photos/sunset_by_Aitzol_Berasategi.jpg" -type TrueColor "BMP3:$work/sunset.bmp"
   inputs+=("$work/sunset.bmp")

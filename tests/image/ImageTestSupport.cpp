@@ -177,7 +177,10 @@ void writeJpeg(const std::string& path, const Bitmap24& pixels, JpegKind kind, i
         cinfo.write_Adobe_marker = FALSE;
     if (layout.fullChroma)
         cinfo.comp_info[0].h_samp_factor = cinfo.comp_info[0].v_samp_factor = 1;
+    if (layout.fullChromaRows)
+        cinfo.comp_info[0].v_samp_factor = 1;
     cinfo.restart_in_rows = layout.restartRows;
+    cinfo.restart_interval = unsigned(layout.restartMcus);
     jpeg_start_compress(&cinfo, TRUE);
     std::vector<JSAMPLE> row(std::size_t(pixels.width()) * 4);
     for (int y = 0; y < pixels.height(); ++y) {
@@ -204,6 +207,22 @@ void writeJpeg(const std::string& path, const Bitmap24& pixels, JpegKind kind, i
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
     std::fclose(file);
+}
+
+std::vector<std::size_t> restartMarkerOffsets(const Bytes& jpeg)
+{
+    // Segments from behind the start of image up to the scan's, then its data.
+    std::size_t at = 2;
+    while (at + 4 <= jpeg.size() && jpeg[at + 1] != 0xDA)
+        at += 2 + (std::size_t(jpeg[at + 2]) << 8 | jpeg[at + 3]);
+    if (at + 4 <= jpeg.size())
+        at += 2 + (std::size_t(jpeg[at + 2]) << 8 | jpeg[at + 3]);
+    std::vector<std::size_t> offsets;
+    for (; at + 1 < jpeg.size(); ++at) {
+        if (jpeg[at] == 0xFF && jpeg[at + 1] >= 0xD0 && jpeg[at + 1] <= 0xD7)
+            offsets.push_back(at);
+    }
+    return offsets;
 }
 
 Bitmap24 decodeJpeg(const std::string& path, int eighths)

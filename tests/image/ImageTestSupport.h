@@ -50,13 +50,17 @@ enum class JpegKind { Baseline, Progressive, Grey, CmykAdobe, CmykPlain, Ycck };
 
 // How the data of a colour JPEG is laid out beyond its kind.
 struct JpegLayout {
-    bool fullChroma = false; // 4:4:4; otherwise libjpeg's 4:2:0
-    int restartRows = 0;     // a restart marker every that many MCU rows; 0: none
+    bool fullChroma = false;     // 4:4:4; otherwise libjpeg's 4:2:0
+    int restartRows = 0;         // a restart marker every that many MCU rows; 0: none
+    int restartMcus = 0;         // or every that many MCUs, wherever that falls
+    bool fullChromaRows = false; // 4:2:2: the chroma halved across only
 };
 
 // Writes pixels (BGR) as a JPEG of the given kind at the given quality.
 void writeJpeg(const std::string& path, const Bitmap24& pixels, JpegKind kind, int quality = 95,
                const JpegLayout& layout = {});
+// Where the restart markers (0xFF 0xD0 to 0xD7) of a single-scan file begin.
+std::vector<std::size_t> restartMarkerOffsets(const Bytes& jpeg);
 // Decodes a JPEG at eighths / 8 of its size (full size by default), one row at
 // a time, with libjpeg's own colour conversion (not for CMYK files).
 Bitmap24 decodeJpeg(const std::string& path, int eighths = 8);

@@ -5,7 +5,9 @@
 #include "image/Preview.h"
 #include "image/BmpWriter.h"
 #include "image/Render.h"
+#include "image/RestartStream.h"
 #include "image/Scaler.h"
+#include "BackgroundWork.h"
 
 #include <gtest/gtest.h>
 
@@ -345,6 +347,11 @@ TEST(RenderStop, AStoppedRenderWritesNothingAndAnUnstoppedOneAsWithoutStop)
         {"progressive.jpg",
          [](const std::string& in) { writeJpeg(in, randomBitmap(300, 200, 8), JpegKind::Progressive); }},
         {"bild.bmp", [](const std::string& in) { writeBmp(in, randomBitmap(300, 200, 9)); }},
+        {"markers.jpg", // two decoders, the second beginning at a marker
+         [](const std::string& in) {
+             writeJpeg(in, decodeJpeg(KELVANOR_PHOTO_DIR "/seeding-1600.jpg"), JpegKind::Baseline, 90,
+                       {.restartRows = 1});
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -372,30 +379,44 @@ TEST(RenderStop, AStoppedRenderWritesNothingAndAnUnstoppedOneAsWithoutStop)
 }
 
 // A real photo written in each layout: split between two decoders where the
-// layout lets the second pass over the upper rows cheaply, on one elsewhere,
-// and always byte for byte what one decoder gives.
+// layout lets the second pass over the upper rows cheaply or begin at a
+// restart marker near the middle, on one elsewhere, and always byte for byte
+// what one decoder gives.
 TEST(JpegBands, EveryLayoutRendersAsOneDecoderWould)
 {
-    const Bitmap24 photo = decodeJpeg(KELVANOR_PHOTO_DIR "/seeding-1600.jpg");
+    const Bitmap24 photo = decodeJpeg(KELVANOR_PHOTO_DIR "/seeding-1600.jpg"); // 100 x 57 MCUs in 4:2:0
     struct Case {
         const char* name;
         JpegKind kind;
         JpegLayout layout;
+        DecoderSplit split; // with two cores
     } cases[] = {
-        {"baseline 4:2:0", JpegKind::Baseline, {}},
-        {"baseline 4:4:4", JpegKind::Baseline, {true, 0}},
-        {"baseline 4:2:0, restart markers", JpegKind::Baseline, {false, 1}},
-        {"baseline 4:4:4, restart markers every 3 rows", JpegKind::Baseline, {true, 3}},
-        {"progressive 4:2:0", JpegKind::Progressive, {}},
-        {"progressive 4:4:4", JpegKind::Progressive, {true, 0}},
-        {"CMYK", JpegKind::CmykAdobe, {}},
+        {"baseline 4:2:0", JpegKind::Baseline, {}, DecoderSplit::SkipToBand},
+        {"baseline 4:4:4", JpegKind::Baseline, {true, 0}, DecoderSplit::SkipToBand},
+        {"baseline 4:2:0, restart markers", JpegKind::Baseline, {false, 1}, DecoderSplit::StartAtMarker},
+        {"baseline 4:4:4, restart markers every 3 rows", JpegKind::Baseline, {true, 3}, DecoderSplit::StartAtMarker},
+        {"baseline 4:2:2, restart markers every 2 rows", JpegKind::Baseline,
+         {.restartRows = 2, .fullChromaRows = true}, DecoderSplit::StartAtMarker},
+        {"baseline 4:2:0, a marker every 7 MCUs, so every 7 rows at a row's start", JpegKind::Baseline,
+         {.restartMcus = 7}, DecoderSplit::StartAtMarker},
+        {"baseline 4:4:4, a marker every 3 MCUs, so every 3 rows at a row's start", JpegKind::Baseline,
+         {.fullChroma = true, .restartMcus = 3}, DecoderSplit::StartAtMarker},
+        {"baseline 4:2:0, a marker every 37 MCUs, at a row's start only far from the middle", JpegKind::Baseline,
+         {.restartMcus = 37}, DecoderSplit::SkipToBand},
+        {"baseline 4:2:0, markers every 40 rows, none near the middle", JpegKind::Baseline, {.restartRows = 40},
+         DecoderSplit::SkipToBand},
+        {"grey, restart markers", JpegKind::Grey, {.restartRows = 1}, DecoderSplit::StartAtMarker},
+        {"progressive 4:2:0", JpegKind::Progressive, {}, DecoderSplit::OneDecoder},
+        {"progressive 4:4:4", JpegKind::Progressive, {true, 0}, DecoderSplit::OneDecoder},
+        {"CMYK", JpegKind::CmykAdobe, {}, DecoderSplit::SkipToBand},
+        {"CMYK, restart markers", JpegKind::CmykAdobe, {.restartRows = 1}, DecoderSplit::StartAtMarker},
     };
     TempFolder dir;
     for (const Case& c : cases) {
         const std::string in = dir.path("photo.jpg");
         writeJpeg(in, photo, c.kind, 90, c.layout);
         const Bitmap24 decoded = JpegPicture::read(in)->decodeScaled(8);
-        for (const auto& [width, height] : {std::pair{1920, 1080}, {640, 360}, {333, 777}}) {
+        for (const auto& [width, height] : {std::pair{1920, 1080}, {640, 360}, {333, 777}, {1280, 7}}) {
             SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(width) + " x " + std::to_string(height));
             Bitmap24 expected(width, height);
             const auto scaler =
@@ -403,7 +424,8 @@ TEST(JpegBands, EveryLayoutRendersAsOneDecoderWould)
                            Stretch::Halftone);
             for (int y = 0; y < decoded.height(); ++y)
                 scaler->pushRow(decoded.row(y));
-            JpegPicture::read(in)->renderTo(dir.path("out.bmp"), width, height);
+            EXPECT_EQ(JpegPicture::read(in)->renderTo(dir.path("out.bmp"), width, height),
+                      usableCores() >= 2 ? c.split : DecoderSplit::OneDecoder);
             const Bitmap24 rendered = readWrittenBmp(dir.path("out.bmp"));
             bool same = true;
             for (int y = 0; y < height && same; ++y)
@@ -414,36 +436,181 @@ TEST(JpegBands, EveryLayoutRendersAsOneDecoderWould)
 }
 
 // A file that ends early fails with the error one decoder meets, wherever
-// it ends, and leaves nothing written.
+// it ends, and leaves nothing written: with the second decoder skipping to
+// its band or beginning at a marker, and cut in either band or just behind a
+// marker near the middle.
 TEST(JpegBands, AFileEndingEarlyFailsAsWithOneDecoder)
 {
     const Bitmap24 photo = decodeJpeg(KELVANOR_PHOTO_DIR "/seeding-1600.jpg");
     TempFolder dir;
     const std::string whole = dir.path("whole.jpg");
-    writeJpeg(whole, photo, JpegKind::Baseline, 90);
-    const Bytes bytes = readBytes(whole);
-    for (const double kept : {0.2, 0.5, 0.8, 0.99}) {
-        SCOPED_TRACE(kept);
-        const std::string in = dir.path("cut.jpg");
-        writeBytes(in, Bytes(bytes.begin(), bytes.begin() + long(double(bytes.size()) * kept)));
-        std::string oneDecoder;
-        try {
-            JpegPicture::read(in)->decodeScaled(8);
-        } catch (const Error& e) {
-            oneDecoder = e.what();
+    for (const JpegLayout& layout : {JpegLayout{}, JpegLayout{.restartRows = 1}}) {
+        writeJpeg(whole, photo, JpegKind::Baseline, 90, layout);
+        const Bytes bytes = readBytes(whole);
+        std::vector<std::size_t> ends;
+        for (const double kept : {0.2, 0.5, 0.8, 0.99})
+            ends.push_back(std::size_t(double(bytes.size()) * kept));
+        // Where the lower band's decoder may begin.
+        if (const std::vector<std::size_t> markers = restartMarkerOffsets(bytes); !markers.empty())
+            ends.insert(ends.end(), {markers[markers.size() / 2 - 1] + 2, markers[markers.size() / 2] + 2});
+        for (const std::size_t end : ends) {
+            SCOPED_TRACE("markers every " + std::to_string(layout.restartRows) + " rows, kept " + std::to_string(end)
+                         + " of " + std::to_string(bytes.size()) + " bytes");
+            const std::string in = dir.path("cut.jpg");
+            writeBytes(in, Bytes(bytes.begin(), bytes.begin() + long(end)));
+            std::string oneDecoder;
+            try {
+                JpegPicture::read(in)->decodeScaled(8);
+            } catch (const Error& e) {
+                oneDecoder = e.what();
+            }
+            ASSERT_FALSE(oneDecoder.empty());
+            try {
+                JpegPicture::read(in)->renderTo(dir.path("out.bmp"), 1280, 720);
+                ADD_FAILURE() << "no error";
+            } catch (const Error& e) {
+                EXPECT_EQ(std::string(e.what()), oneDecoder);
+            }
+            EXPECT_FALSE(std::filesystem::exists(dir.path("out.bmp")));
         }
-        ASSERT_FALSE(oneDecoder.empty());
-        try {
-            JpegPicture::read(in)->renderTo(dir.path("out.bmp"), 1280, 720);
-            ADD_FAILURE() << "no error";
-        } catch (const Error& e) {
-            EXPECT_EQ(std::string(e.what()), oneDecoder);
-        }
-        EXPECT_FALSE(std::filesystem::exists(dir.path("out.bmp")));
     }
     std::filesystem::remove(whole);
     std::filesystem::remove(dir.path("cut.jpg"));
     EXPECT_TRUE(dir.entries().empty()) << "no temporary file left";
+}
+
+// What a render ends with: its error, or the file it wrote.
+struct Outcome {
+    std::string error;
+    Bytes written;
+    bool operator==(const Outcome&) const = default;
+};
+
+Outcome renderOutcome(const std::string& in, const std::string& out, int maxDecoders)
+{
+    try {
+        JpegPicture::read(in)->renderTo(out, 1280, 720, {}, maxDecoders);
+    } catch (const Error& e) {
+        EXPECT_FALSE(std::filesystem::exists(out));
+        return {e.what(), {}};
+    }
+    const Bytes written = readBytes(out);
+    std::filesystem::remove(out);
+    return {{}, written};
+}
+
+// A damaged restart marker: libjpeg passes over a number far from the one it
+// wants and fails at a near one or a missing marker. Two decoders do as one,
+// whether the damage lies above the marker where the lower band's decoder may
+// begin, at it or below it.
+TEST(JpegBands, ABrokenMarkerFailsOrRendersAsWithOneDecoder)
+{
+    TempFolder dir;
+    writeJpeg(dir.path("whole.jpg"), decodeJpeg(KELVANOR_PHOTO_DIR "/seeding-1600.jpg"), JpegKind::Baseline, 90,
+              {.restartRows = 1});
+    const Bytes whole = readBytes(dir.path("whole.jpg"));
+    const std::vector<std::size_t> markers = restartMarkerOffsets(whole);
+    ASSERT_EQ(markers.size(), 56u);
+    const auto renumber = [](int by) {
+        return [by](Bytes& bytes, std::size_t at) { bytes[at + 1] = std::uint8_t(0xD0 | ((bytes[at + 1] + by) & 7)); };
+    };
+    struct Damage {
+        const char* name;
+        std::function<void(Bytes&, std::size_t at)> apply;
+        bool fails;
+    } damages[] = {
+        {"numbered 4 on", renumber(4), false},
+        {"numbered as the next one", renumber(1), true},
+        {"numbered as the one before", renumber(7), true},
+        {"gone",
+         [](Bytes& bytes, std::size_t at) { bytes.erase(bytes.begin() + long(at), bytes.begin() + long(at) + 2); },
+         true},
+        {"a stuffed data byte", [](Bytes& bytes, std::size_t at) { bytes[at + 1] = 0x00; }, true},
+    };
+    for (const Damage& damage : damages) {
+        for (const std::size_t marker : {std::size_t(10), std::size_t(26), std::size_t(27), std::size_t(28),
+                                         std::size_t(45)}) {
+            SCOPED_TRACE(std::string(damage.name) + ", marker " + std::to_string(marker));
+            Bytes bytes = whole;
+            damage.apply(bytes, markers[marker]);
+            writeBytes(dir.path("damaged.jpg"), bytes);
+            const Outcome one = renderOutcome(dir.path("damaged.jpg"), dir.path("out.bmp"), 1);
+            EXPECT_EQ(!one.error.empty(), damage.fails) << one.error;
+            EXPECT_TRUE(renderOutcome(dir.path("damaged.jpg"), dir.path("out.bmp"), 2) == one);
+        }
+    }
+    std::filesystem::remove(dir.path("whole.jpg"));
+    std::filesystem::remove(dir.path("damaged.jpg"));
+    EXPECT_TRUE(dir.entries().empty()) << "no temporary file left";
+}
+
+// The stream a decoder reads from a marker on is the same whatever pieces
+// it is read in (a marker may straddle two), and decodes to the picture's
+// rows from there down; the first row of MCUs differs only where the chroma
+// is upsampled from the rows above.
+TEST(RestartStream, DecodesToTheRowsBelowItsMarkerInAnyPieces)
+{
+    const Bitmap24 photo = decodeJpeg(KELVANOR_PHOTO_DIR "/seeding-1600.jpg");
+    struct Case {
+        const char* name;
+        JpegLayout layout;
+        int rowsPerMcuRow;
+        int markerIndex;
+        int mcuRow;
+    } cases[] = {
+        {"4:2:0, a marker every row", {.restartRows = 1}, 16, 20, 21},
+        {"4:4:4, a marker every 2 rows", {.fullChroma = true, .restartRows = 2}, 8, 11, 24},
+        {"4:2:0, every 25 MCUs", {.restartMcus = 25}, 16, 7, 2},
+    };
+    TempFolder dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeJpeg(dir.path("photo.jpg"), photo, JpegKind::Baseline, 90, c.layout);
+        const Bitmap24 whole = decodeJpeg(dir.path("photo.jpg"));
+        const int firstRow = c.mcuRow * c.rowsPerMcuRow;
+        std::vector<Bytes> streams;
+        for (const std::int64_t piece : {1, 7, 1 << 16}) {
+            InputFile file(dir.path("photo.jpg"));
+            RestartStream stream(file, photo.height(), c.markerIndex, firstRow);
+            ASSERT_TRUE(stream.isOpen());
+            Bytes bytes;
+            std::uint8_t buffer[1 << 16];
+            for (std::int64_t got; (got = stream.read(buffer, piece)) > 0;)
+                bytes.insert(bytes.end(), buffer, buffer + got);
+            streams.push_back(bytes);
+        }
+        EXPECT_EQ(streams[0], streams[1]);
+        EXPECT_EQ(streams[0], streams[2]);
+        writeBytes(dir.path("stream.jpg"), streams[0]);
+        const Bitmap24 lower = decodeJpeg(dir.path("stream.jpg"));
+        ASSERT_EQ(lower.height(), photo.height() - firstRow);
+        const int exactFrom = c.layout.fullChroma ? 0 : c.rowsPerMcuRow;
+        for (int y = exactFrom; y < lower.height(); ++y)
+            ASSERT_TRUE(std::equal(lower.row(y), lower.row(y) + lower.width() * 3, whole.row(firstRow + y))) << y;
+    }
+}
+
+TEST(RestartStream, StaysClosedWhereTheFileIsNotAsExpected)
+{
+    const Bitmap24 photo = decodeJpeg(KELVANOR_PHOTO_DIR "/seeding-1600.jpg");
+    TempFolder dir;
+    writeJpeg(dir.path("markers.jpg"), photo, JpegKind::Baseline, 90, {.restartRows = 1});
+    writeJpeg(dir.path("progressive.jpg"), photo, JpegKind::Progressive, 90, {.restartRows = 1});
+    struct Case {
+        const char* name;
+        const char* file;
+        int imageHeight;
+        int markerIndex;
+    } cases[] = {
+        {"a marker past the last", "markers.jpg", 900, 56},
+        {"another frame height", "markers.jpg", 901, 20},
+        {"a progressive frame", "progressive.jpg", 900, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InputFile file(dir.path(c.file));
+        EXPECT_FALSE(RestartStream(file, c.imageHeight, c.markerIndex, 16).isOpen());
+    }
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "Files.h"
 #include "PictureSize.h"
 #include "Render.h"
+#include "RestartStream.h"
 #include "RowPipeline.h"
 #include "Scaler.h"
 
@@ -18,6 +19,7 @@
 #include <array>
 #include <cmath>
 #include <exception>
+#include <memory>
 #include <thread>
 #include <csetjmp>
 #include <cstdio> // jpeglib.h needs FILE
@@ -77,6 +79,7 @@ void checkStop(j_common_ptr cinfo)
 struct FileSource {
     jpeg_source_mgr pub;
     InputFile* file;
+    RestartStream* restart; // read instead of the file when set
     std::vector<JOCTET>* buffer;
 };
 
@@ -86,7 +89,9 @@ void termSource(j_decompress_ptr) {}
 boolean fillInputBuffer(j_decompress_ptr cinfo)
 {
     auto* src = reinterpret_cast<FileSource*>(cinfo->src);
-    const std::int64_t got = src->file->read(src->buffer->data(), std::int64_t(src->buffer->size()));
+    const std::int64_t size = std::int64_t(src->buffer->size());
+    const std::int64_t got =
+        src->restart ? src->restart->read(src->buffer->data(), size) : src->file->read(src->buffer->data(), size);
     if (got <= 0) {
         WARNMS(cinfo, JWRN_JPEG_EOF); // does not return
     }
@@ -207,6 +212,7 @@ public:
         m_source.pub.next_input_byte = nullptr;
         m_source.pub.bytes_in_buffer = 0;
         m_source.file = &m_file;
+        m_source.restart = nullptr;
         m_source.buffer = &m_buffer;
     }
 
@@ -233,22 +239,30 @@ public:
     int width() const override { return int(m_cinfo.image_width); }
     int height() const override { return int(m_cinfo.image_height); }
 
-    void renderTo(const std::string& outPath, int targetWidth, int targetHeight, std::stop_token stop,
-                  int maxDecoders) override
+    DecoderSplit renderTo(const std::string& outPath, int targetWidth, int targetHeight, std::stop_token stop,
+                          int maxDecoders) override
     {
         checkPictureSize(m_path, width(), height());
         BmpFileWriter writer(outPath, targetWidth, targetHeight);
         if (const int split = maxDecoders > 1 ? bandSplit(targetHeight) : 0; split > 0) {
-            if (const std::unique_ptr<JpegFile> second = openAgain()) {
-                renderInTwoBands(*second, writer, targetWidth, targetHeight, split, stop);
+            // Beginning at a marker spares the second decoder the rows above it.
+            const RestartSplit atMarker = restartSplit(scanLayout(), targetHeight);
+            std::unique_ptr<JpegFile> second = atMarker.split > 0 ? openAtMarker(atMarker) : nullptr;
+            const bool fromMarker = second != nullptr;
+            if (!fromMarker)
+                second = openAgain();
+            if (second) {
+                renderInTwoBands(*second, writer, targetWidth, targetHeight, fromMarker ? atMarker.split : split,
+                                 stop);
                 writer.commit();
-                return;
+                return fromMarker ? DecoderSplit::StartAtMarker : DecoderSplit::SkipToBand;
             }
         }
         const auto scaler = makeScaler({width(), height(), RowOrder::TopDown}, writer, targetWidth, targetHeight,
                                        Stretch::Halftone, stop);
         renderRows(*scaler, 0, height(), stop);
         writer.commit();
+        return DecoderSplit::OneDecoder;
     }
 
     Bitmap24 decodeScaled(int eighths) override
@@ -314,6 +328,32 @@ private:
         return std::clamp(int(std::lround(targetHeight / 1.55)), 1, targetHeight - 1);
     }
 
+    // For a single-scan file (bandSplit).
+    ScanLayout scanLayout() const
+    {
+        const bool oneComponent = m_cinfo.comps_in_scan == 1; // a row of blocks is a row of MCUs
+        const int mcuWidth = oneComponent ? DCTSIZE : m_cinfo.max_h_samp_factor * DCTSIZE;
+        return {height(), oneComponent ? DCTSIZE : m_cinfo.max_v_samp_factor * DCTSIZE,
+                (width() + mcuWidth - 1) / mcuWidth, int(m_cinfo.restart_interval)};
+    }
+
+    // The file once more for the lower band, read from the marker in front of
+    // the split's row of MCUs on; nullptr when that marker is not there or the
+    // file is no longer the same picture.
+    std::unique_ptr<JpegFile> openAtMarker(const RestartSplit& at) const
+    {
+        const int firstRow = at.mcuRow * scanLayout().rowsPerMcuRow;
+        auto second = std::make_unique<JpegFile>(m_path);
+        if (!second->isOpen())
+            return nullptr;
+        second->m_restart = std::make_unique<RestartStream>(second->m_file, height(), at.markerIndex, firstRow);
+        second->m_source.restart = second->m_restart.get();
+        if (!second->m_restart->isOpen() || !second->readHeader() || second->width() != width()
+            || second->height() != height() - firstRow || jpeg_has_multiple_scans(&second->m_cinfo))
+            return nullptr;
+        return second;
+    }
+
     // The same file once more, for the second band; nullptr when it is no longer the same picture.
     std::unique_ptr<JpegFile> openAgain() const
     {
@@ -326,8 +366,9 @@ private:
 
     // The upper band of target rows on this thread and this decoder, the
     // lower one on another thread and the second decoder, which skips the
-    // rows above its band; the lower band's rows wait in memory until the
-    // upper ones are written. A failure or a stop of either stops both.
+    // rows above its band or begins at a marker just above it; the lower
+    // band's rows wait in memory until the upper ones are written. A failure
+    // or a stop of either stops both.
     void renderInTwoBands(JpegFile& second, BmpFileWriter& writer, int targetWidth, int targetHeight, int split,
                           std::stop_token stop)
     {
@@ -341,7 +382,8 @@ private:
                 const auto scaler =
                     makeBandScaler(source, sink, targetWidth, targetHeight, first, end, bands.get_token());
                 const auto [firstRow, endRow] = sourceRowsUnder(height(), targetHeight, first, end);
-                decoder.renderRows(*scaler, firstRow, endRow, bands.get_token());
+                const int above = height() - decoder.height(); // rows before a decoder's start at a marker
+                decoder.renderRows(*scaler, firstRow - above, endRow - above, bands.get_token());
                 return std::exception_ptr();
             } catch (...) {
                 bands.request_stop();
@@ -416,6 +458,7 @@ private:
     std::string m_path;
     InputFile m_file;
     std::vector<JOCTET> m_buffer;
+    std::unique_ptr<RestartStream> m_restart;
     ErrorManager m_errors;
     StopMonitor m_monitor{};
     FileSource m_source;

@@ -23,6 +23,10 @@ public:
     const char* what() const noexcept override { return "render cancelled"; }
 };
 
+// How a render shared its decoding out: one decoder, or a second one for the
+// lower band that skips over the rows above it or begins at a restart marker.
+enum class DecoderSplit { OneDecoder, SkipToBand, StartAtMarker };
+
 // A JPEG file whose header has been read; decoding happens in renderTo or
 // decodeScaled.
 class JpegPicture {
@@ -44,7 +48,7 @@ public:
     // refused with pictureTooLargeError as well. When stop is asked for, the
     // render ends soon with RenderCancelled. A large single-scan picture is
     // decoded by up to maxDecoders decoders at once (1 or 2), where cores are free.
-    virtual void renderTo(const std::string& outPath, int width, int height, std::stop_token stop = {},
+    virtual DecoderSplit renderTo(const std::string& outPath, int width, int height, std::stop_token stop = {},
                           int maxDecoders = 2) = 0;
     // Decodes the whole file at eighths / 8 of the full size (1 to 8; libjpeg's
     // DCT scaling, sides rounded up) into a bitmap. Errors as renderTo; call
