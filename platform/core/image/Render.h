@@ -42,8 +42,9 @@ public:
     // errors below. Call it once: the decoder reads the file through once.
     // A progressive picture too large for the decoder's memory bound is
     // refused with pictureTooLargeError as well. When stop is asked for, the
-    // render ends soon with RenderCancelled. A large single-scan picture is
-    // decoded by up to maxDecoders decoders at once (1 or 2), where cores are free.
+    // render ends soon with RenderCancelled. A large single-scan picture, or a
+    // progressive one whose luma and chroma scans are apart, is decoded by up
+    // to maxDecoders decoders at once (1 or 2), where cores are free.
     virtual void renderTo(const std::string& outPath, int width, int height, std::stop_token stop = {},
                           int maxDecoders = 2) = 0;
     // Decodes the whole file at eighths / 8 of the full size (1 to 8; libjpeg's
