@@ -14,6 +14,7 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <stop_token>
 #include <jerror.h>
 #include <jpeglib.h>
@@ -620,6 +621,45 @@ TEST(JpegComponents, DamagedScansRenderAsWithOneDecoder)
         EXPECT_TRUE(twoDecoders == oneDecoder) << (twoDecoders.size() < 100 ? twoDecoders : "a picture");
         EXPECT_EQ(dir.entries(), std::vector<std::string>{"Bild.jpg"});
     }
+}
+
+// Random damage of every kind, most of it to files that still split: each
+// renders as with one decoder, failing or not.
+TEST(JpegComponents, RandomlyDamagedFilesRenderAsWithOneDecoder)
+{
+    const Bitmap24 photo = decodeJpeg(KELVANOR_PHOTO_DIR "/seeding-1600.jpg");
+    TempFolder dir;
+    const std::string in = dir.path("Bild.jpg");
+    writeJpeg(in, photo, JpegKind::Progressive, 90, {true, 1, ScanScript::LumaApart});
+    const Bytes whole = readBytes(in);
+    std::mt19937 random(1);
+    for (int round = 0; round < 30; ++round) {
+        Bytes bytes = whole;
+        for (unsigned changes = 1 + random() % 3; changes > 0; --changes) {
+            const std::size_t at = 600 + random() % (bytes.size() - 600); // behind the headers
+            switch (random() % 4) {
+            case 0:
+                bytes[at] = std::uint8_t(random());
+                break;
+            case 1:
+                bytes[at] ^= std::uint8_t(1 << (random() % 8));
+                break;
+            case 2:
+                bytes.erase(bytes.begin() + std::ptrdiff_t(at),
+                            bytes.begin() + std::ptrdiff_t(std::min(bytes.size() - 2, at + random() % 2000)));
+                break;
+            default:
+                bytes.insert(bytes.begin() + std::ptrdiff_t(at), {0xFF, std::uint8_t(random())});
+            }
+        }
+        writeBytes(in, bytes);
+        const std::string oneDecoder = renderOutcome(in, dir.path("out.bmp"), 1);
+        const std::string twoDecoders = renderOutcome(in, dir.path("out.bmp"), 2);
+        EXPECT_TRUE(twoDecoders == oneDecoder)
+            << "round " << round << ": " << (twoDecoders.size() < 100 ? twoDecoders : "a picture") << " instead of "
+            << (oneDecoder.size() < 100 ? oneDecoder : "a picture");
+    }
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"Bild.jpg"});
 }
 
 } // namespace
