@@ -469,12 +469,12 @@ private:
         BatchQueue chromaRows(2 * planeBytes);
         int joined = 0;
         pipeRows(std::size_t(width()) * 3, *scaler, [&](BatchQueue& colours) {
+            JoinTarget join(colours, chromaRows, width(), planeBytes);
             std::thread chromaThread([&] {
                 if (!chroma.decodeRaw(chromaRows, planeBytes))
                     parts.request_stop();
                 chromaRows.finish();
             });
-            JoinTarget join(colours, chromaRows, width(), planeBytes);
             luma.decode(join, nullptr, 0, height());
             // The chroma decoder ends wherever it is: done, or not needed any more.
             parts.request_stop();
