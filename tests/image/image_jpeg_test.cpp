@@ -11,10 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <functional>
 #include <random>
+#include <thread>
 #include <stop_token>
 #include <jerror.h>
 #include <jpeglib.h>
@@ -516,6 +518,40 @@ TEST(JpegComponents, JoinedColoursAreLibjpegsOwn)
     for (int y = 0; y < expected.height(); ++y)
         differing += !std::equal(expected.row(y), expected.row(y) + expected.width() * 3, rendered.row(y));
     EXPECT_EQ(differing, 0) << "rows";
+}
+
+// A stop at any moment of a render split by components ends both decoders:
+// the render is cancelled with nothing written, or has finished as it would
+// without the stop.
+TEST(JpegComponents, AStopAtAnyMomentEndsBothDecoders)
+{
+    TempFolder dir;
+    const std::string in = dir.path("Bild.jpg");
+    writeJpeg(in, randomBitmap(1280, 800, 12), JpegKind::Progressive, 90, {true, 0, ScanScript::LumaApart});
+    JpegPicture::read(in)->renderTo(dir.path("plain.bmp"), 640, 400);
+    const Bytes plain = readBytes(dir.path("plain.bmp"));
+    for (const int micros : {0, 300, 1000, 3000, 10000, 30000, 100000}) {
+        SCOPED_TRACE(micros);
+        std::stop_source stop;
+        std::thread stopper([&] {
+            std::this_thread::sleep_for(std::chrono::microseconds(micros));
+            stop.request_stop();
+        });
+        bool cancelled = false;
+        try {
+            JpegPicture::read(in)->renderTo(dir.path("out.bmp"), 640, 400, stop.get_token());
+        } catch (const RenderCancelled&) {
+            cancelled = true;
+        }
+        stopper.join();
+        if (cancelled) {
+            EXPECT_FALSE(std::filesystem::exists(dir.path("out.bmp")));
+        } else {
+            EXPECT_EQ(readBytes(dir.path("out.bmp")), plain);
+            std::filesystem::remove(dir.path("out.bmp"));
+        }
+        EXPECT_EQ(dir.entries(), (std::vector<std::string>{"Bild.jpg", "plain.bmp"}));
+    }
 }
 
 // Where each scan's entropy-coded data begins and ends.
