@@ -37,7 +37,8 @@ bool readFrame(const std::vector<std::uint8_t>& frame, std::array<int, 3>& ids)
 }
 
 // How far the scans so far have brought each coefficient of each component,
-// counted as libjpeg counts it: the lowest bit still missing, -1 for none yet.
+// counted as libjpeg counts it: how many low bits are still missing, -1 while
+// nothing is known.
 class Progression {
 public:
     Progression()
