@@ -158,10 +158,11 @@ namespace {
 // DC scans first, luma and chroma apart (the chroma once together), then the
 // AC bands and the refinements, each of one component.
 constexpr jpeg_scan_info kLumaApart[] = {
-    {1, {0}, 0, 0, 0, 1},  {1, {1}, 0, 0, 0, 1},  {1, {2}, 0, 0, 0, 1},    {1, {0}, 1, 5, 0, 2},
-    {1, {2}, 1, 63, 0, 1}, {1, {1}, 1, 63, 0, 1}, {1, {0}, 6, 63, 0, 2},   {1, {0}, 1, 63, 2, 1},
-    {2, {1, 2}, 0, 0, 1, 0}, {1, {0}, 0, 0, 1, 0}, {1, {2}, 1, 63, 1, 0}, {1, {1}, 1, 63, 1, 0},
-    {1, {0}, 1, 63, 1, 0},
+    {1, {0}, 0, 0, 0, 1},    {1, {1}, 0, 0, 0, 1},  {1, {2}, 0, 0, 0, 1},  // DC
+    {1, {0}, 1, 5, 0, 2},    {1, {2}, 1, 63, 0, 1}, {1, {1}, 1, 63, 0, 1}, // AC
+    {1, {0}, 6, 63, 0, 2},   {1, {0}, 1, 63, 2, 1},                        // luma AC, refined
+    {2, {1, 2}, 0, 0, 1, 0}, {1, {0}, 0, 0, 1, 0},                         // DC refined
+    {1, {2}, 1, 63, 1, 0},   {1, {1}, 1, 63, 1, 0}, {1, {0}, 1, 63, 1, 0}, // AC refined
 };
 
 void setScans(jpeg_compress_struct& cinfo, ScanScript scans)

@@ -50,8 +50,8 @@ enum class JpegKind { Baseline, Progressive, Grey, CmykAdobe, CmykPlain, Ycck };
 
 // The scans of a progressive colour JPEG.
 enum class ScanScript {
-    Library,           // libjpeg's own, whose DC scans hold all components at once
-    LumaApart,         // no scan holds the luma together with chroma
+    Library,             // libjpeg's own, whose DC scans hold all components at once
+    LumaApart,           // no scan holds the luma together with chroma
     LumaApartUnfinished, // the same without the luma's last refinement
 };
 
