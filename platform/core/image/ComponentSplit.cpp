@@ -304,6 +304,7 @@ void ComponentStream::appendFrame()
 
 namespace {
 
+// libjpeg's fixed-point factors and rounding.
 constexpr int kScaleBits = 16;
 constexpr std::int32_t kHalf = 1 << (kScaleBits - 1);
 
@@ -312,45 +313,36 @@ constexpr std::int32_t fixed(double x)
     return std::int32_t(x * (1 << kScaleBits) + 0.5);
 }
 
-// libjpeg's tables: red and blue offsets rounded, the green terms in fixed point.
-struct YccTables {
-    std::array<int, 256> redFromCr{};
-    std::array<int, 256> blueFromCb{};
-    std::array<std::int32_t, 256> greenFromCr{};
-    std::array<std::int32_t, 256> greenFromCb{};
-};
-
-constexpr YccTables makeYccTables()
-{
-    YccTables tables;
-    for (int i = 0; i < 256; ++i) {
-        const std::int32_t x = i - 128;
-        tables.redFromCr[std::size_t(i)] = int((fixed(1.40200) * x + kHalf) >> kScaleBits);
-        tables.blueFromCb[std::size_t(i)] = int((fixed(1.77200) * x + kHalf) >> kScaleBits);
-        tables.greenFromCr[std::size_t(i)] = -fixed(0.71414) * x;
-        tables.greenFromCb[std::size_t(i)] = -fixed(0.34414) * x + kHalf;
-    }
-    return tables;
-}
-
-constexpr YccTables kYcc = makeYccTables();
-
-std::uint8_t clamped(int value)
+std::uint8_t clamped(std::int32_t value)
 {
     return std::uint8_t(std::clamp(value, 0, 255));
 }
 
 } // namespace
 
+// Planes first, a piece of the row at a time, so that the compiler can
+// compute many pixels at once; then the planes are interleaved.
 void yccToBgr(const std::uint8_t* y, const std::uint8_t* cb, const std::uint8_t* cr, std::uint8_t* bgr, int width)
 {
-    for (int x = 0; x < width; ++x, bgr += 3) {
-        const int luma = y[x];
-        const std::size_t blue = cb[x];
-        const std::size_t red = cr[x];
-        bgr[0] = clamped(luma + kYcc.blueFromCb[blue]);
-        bgr[1] = clamped(luma + int((kYcc.greenFromCb[blue] + kYcc.greenFromCr[red]) >> kScaleBits));
-        bgr[2] = clamped(luma + kYcc.redFromCr[red]);
+    constexpr int kPiece = 256;
+    std::array<std::uint8_t, kPiece> blue, green, red;
+    for (int start = 0; start < width; start += kPiece) {
+        const int count = std::min(kPiece, width - start);
+        for (int x = 0; x < count; ++x) {
+            const std::int32_t luma = y[start + x];
+            const std::int32_t b = cb[start + x] - 128;
+            const std::int32_t r = cr[start + x] - 128;
+            blue[std::size_t(x)] = clamped(luma + ((fixed(1.77200) * b + kHalf) >> kScaleBits));
+            green[std::size_t(x)] =
+                clamped(luma + ((-fixed(0.34414) * b + kHalf - fixed(0.71414) * r) >> kScaleBits));
+            red[std::size_t(x)] = clamped(luma + ((fixed(1.40200) * r + kHalf) >> kScaleBits));
+        }
+        std::uint8_t* out = bgr + 3 * std::size_t(start);
+        for (std::size_t x = 0; x < std::size_t(count); ++x, out += 3) {
+            out[0] = blue[x];
+            out[1] = green[x];
+            out[2] = red[x];
+        }
     }
 }
 
