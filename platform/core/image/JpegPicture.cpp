@@ -427,8 +427,9 @@ private:
 
     // A progressive file pays for a second decoder where its luma and chroma
     // scans are apart (see ComponentSplit.h), with a second core to run on.
-    // Its coefficients must fit one decoder's bound with room to spare, so
-    // that a picture one decoder refuses is refused here too.
+    // Its coefficients must fit one decoder's bound with room to spare: a
+    // picture near or beyond it is left to one decoder, which refuses it as
+    // before.
     bool splitsComponents() const
     {
         if (!m_cinfo.progressive_mode || m_cinfo.arith_code || m_cinfo.jpeg_color_space != JCS_YCbCr
