@@ -3,8 +3,7 @@
 # run and in alternating rounds, with peer tools; prints the median wall time
 # and CPU time (hyperfine) and the peak memory (/usr/bin/time -v) of each.
 # kelvanor-render runs twice on JPEG: as a change renders (two decoders for a
-# large single-scan file or a progressive 4:4:4 one whose luma and chroma scans
-# are apart) and with --one-decoder (one decoder beside the scaler).
+# large single-scan file) and with --one-decoder (one decoder beside the scaler).
 #   bench/render.sh [PHOTO_FOLDER]     (default: ../shared/testdata/photos)
 # Environment: KELVANOR_RENDER (the tool; default build/kelvanor-render, built
 # first), ROUNDS (default 5), RUNS per round (default 3), OUT_DIR (where
@@ -34,20 +33,13 @@ outdir=$(mktemp -d -p "${OUT_DIR:-$work}")
 trap 'rm -rf "$work" "$outdir"' EXIT
 
 # The inputs: the photographs as they are, a baseline copy of a progressive one
-# (same pixels), a progressive 4:4:4 copy of it whose luma and chroma scans are
-# apart (as decoded, written again), and a 12-megapixel 24-bit BMP.
+# (same pixels), and a 12-megapixel 24-bit BMP.
 inputs=()
 for f in "$photos"/*.jpg; do inputs+=("$f"); done
 progressive=$photos/seeding_by_Clements_Engelhardt.jpg
 if [ -f "$progressive" ]; then
   jpegtran -copy all -outfile "$work/seeding-baseline.jpg" "$progressive"
   inputs+=("$work/seeding-baseline.jpg")
-  printf '%s\n' '0: 0 0 0 1;' '1: 0 0 0 1;' '2: 0 0 0 1;' '0: 1 5 0 2;' '2: 1 63 0 1;' '1: 1 63 0 1;' \
-    '0: 6 63 0 2;' '0: 1 63 2 1;' '1 2: 0 0 1 0;' '0: 0 0 1 0;' '2: 1 63 1 0;' '1: 1 63 1 0;' '0: 1 63 1 0;' \
-    > "$work/luma-apart.scans"
-  djpeg -ppm "$progressive" | cjpeg -quality 92 -sample 1x1 -scans "$work/luma-apart.scans" \
-    -outfile "$work/seeding-444-luma-apart.jpg"
-  inputs+=("$work/seeding-444-luma-apart.jpg")
 fi
 if [ -f "$photos/sunset_by_Aitzol_Berasategi.jpg" ]; then
   "$magick" "$photos/sunset_by_Aitzol_Berasategi.jpg" -type TrueColor "BMP3:$work/sunset.bmp"
