@@ -4,8 +4,9 @@
 # and CPU time (hyperfine) and the peak memory (/usr/bin/time -v) of each.
 # kelvanor-render runs twice on JPEG: as a change renders (two decoders for a
 # large single-scan file: the second skips to its band, or begins at a restart
-# marker where the file has them) and with --one-decoder (one decoder beside
-# the scaler).
+# marker where the file has them; for a progressive 4:4:4 one whose luma and
+# chroma scans are apart, one decodes the luma, the other the chroma) and with
+# --one-decoder (one decoder beside the scaler).
 #   bench/render.sh [PHOTO_FOLDER]     (default: ../shared/testdata/photos)
 # Environment: KELVANOR_RENDER (the tool; default build/kelvanor-render, built
 # first), ROUNDS (default 5), RUNS per round (default 3), OUT_DIR (where

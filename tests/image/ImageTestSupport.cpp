@@ -153,6 +153,30 @@ double largestDifference(const Bitmap24& bitmap, const std::vector<double>& refe
     return largest;
 }
 
+namespace {
+
+// DC scans first, luma and chroma apart (the chroma once together), then the
+// AC bands and the refinements, each of one component.
+constexpr jpeg_scan_info kLumaApart[] = {
+    {1, {0}, 0, 0, 0, 1},    {1, {1}, 0, 0, 0, 1},  {1, {2}, 0, 0, 0, 1},  // DC
+    {1, {0}, 1, 5, 0, 2},    {1, {2}, 1, 63, 0, 1}, {1, {1}, 1, 63, 0, 1}, // AC
+    {1, {0}, 6, 63, 0, 2},   {1, {0}, 1, 63, 2, 1},                        // luma AC, refined
+    {2, {1, 2}, 0, 0, 1, 0}, {1, {0}, 0, 0, 1, 0},                         // DC refined
+    {1, {2}, 1, 63, 1, 0},   {1, {1}, 1, 63, 1, 0}, {1, {0}, 1, 63, 1, 0}, // AC refined
+};
+
+void setScans(jpeg_compress_struct& cinfo, ScanScript scans)
+{
+    if (scans == ScanScript::Library) {
+        jpeg_simple_progression(&cinfo);
+        return;
+    }
+    cinfo.scan_info = kLumaApart;
+    cinfo.num_scans = int(std::size(kLumaApart)) - (scans == ScanScript::LumaApartUnfinished ? 1 : 0);
+}
+
+} // namespace
+
 void writeJpeg(const std::string& path, const Bitmap24& pixels, JpegKind kind, int quality, const JpegLayout& layout)
 {
     FILE* file = std::fopen(path.c_str(), "wb");
@@ -170,7 +194,7 @@ void writeJpeg(const std::string& path, const Bitmap24& pixels, JpegKind kind, i
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
     if (kind == JpegKind::Progressive)
-        jpeg_simple_progression(&cinfo);
+        setScans(cinfo, layout.scans);
     if (kind == JpegKind::Ycck)
         jpeg_set_colorspace(&cinfo, JCS_YCCK);
     if (kind == JpegKind::CmykPlain)

@@ -48,12 +48,20 @@ double largestDifference(const Bitmap24& bitmap, const std::vector<double>& refe
 
 enum class JpegKind { Baseline, Progressive, Grey, CmykAdobe, CmykPlain, Ycck };
 
+// The scans of a progressive colour JPEG.
+enum class ScanScript {
+    Library,             // libjpeg's own, whose DC scans hold all components at once
+    LumaApart,           // no scan holds the luma together with chroma
+    LumaApartUnfinished, // the same without the luma's last refinement
+};
+
 // How the data of a colour JPEG is laid out beyond its kind.
 struct JpegLayout {
     bool fullChroma = false;     // 4:4:4; otherwise libjpeg's 4:2:0
     int restartRows = 0;         // a restart marker every that many MCU rows; 0: none
     int restartMcus = 0;         // or every that many MCUs, wherever that falls
     bool fullChromaRows = false; // 4:2:2: the chroma halved across only
+    ScanScript scans = ScanScript::Library; // for a progressive kind
 };
 
 // Writes pixels (BGR) as a JPEG of the given kind at the given quality.

@@ -2,6 +2,8 @@
 // damaged files.
 
 #include "ImageTestSupport.h"
+#include "image/ComponentSplit.h"
+#include "image/Files.h"
 #include "image/Preview.h"
 #include "image/BmpWriter.h"
 #include "image/Render.h"
@@ -11,9 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <random>
+#include <thread>
 #include <stop_token>
 #include <jerror.h>
 #include <jpeglib.h>
@@ -89,9 +94,9 @@ TEST(JpegColours, CmykAndYcckComeOutAsRgb)
     }
 }
 
-Bytes smallJpeg(const TempFolder& dir, JpegKind kind)
+Bytes smallJpeg(const TempFolder& dir, JpegKind kind, const JpegLayout& layout = {})
 {
-    writeJpeg(dir.path("small.jpg"), randomBitmap(64, 64, 9), kind);
+    writeJpeg(dir.path("small.jpg"), randomBitmap(64, 64, 9), kind, 95, layout);
     return readBytes(dir.path("small.jpg"));
 }
 
@@ -105,9 +110,10 @@ std::size_t findMarker(const Bytes& jpeg, std::uint8_t marker)
 }
 
 // A small JPEG whose frame header (marker sof) claims side x side pixels.
-Bytes jpegClaiming(const TempFolder& dir, JpegKind kind, std::uint8_t sof, std::uint16_t side)
+Bytes jpegClaiming(const TempFolder& dir, JpegKind kind, std::uint8_t sof, std::uint16_t side,
+                   const JpegLayout& layout = {})
 {
-    Bytes jpeg = smallJpeg(dir, kind);
+    Bytes jpeg = smallJpeg(dir, kind, layout);
     const std::size_t at = findMarker(jpeg, sof);
     for (const std::size_t field : {at + 5, at + 7}) {
         jpeg[field] = static_cast<std::uint8_t>(side >> 8);
@@ -241,19 +247,24 @@ ChildOutcome runInChild(const std::function<std::string()>& work)
 
 // A file of a few KiB whose progressive header claims 16384 x 16384 would make
 // libjpeg hold 800 MB of coefficients (1.5 GB without chroma subsampling)
-// before the first row: it is refused as too large without that memory.
+// before the first row: it is refused as too large without that memory, also
+// where luma and chroma could be decoded apart.
 TEST(JpegDecode, RefusesAHugeProgressivePictureWithoutTakingItsMemory)
 {
-    TempFolder dir;
-    const Bytes jpeg = jpegClaiming(dir, JpegKind::Progressive, 0xC2, 16384);
-    const std::string path = dir.path("Riesig.jpg");
-    writeBytes(path, jpeg);
-    for (const Way way : {Way::Render, Way::Preview}) {
-        const ChildOutcome outcome = runInChild([&] { return decodeError(way, path, dir.path("out.bmp")); });
-        EXPECT_EQ(outcome.message, "Das Bild " + path + " ist mit 16384 × 16384 Bildpunkten zu groß") << wayName(way);
-        EXPECT_LT(outcome.peakGrowthKiB, 200 * 1024) << wayName(way);
+    for (const JpegLayout& layout :
+         {JpegLayout{}, JpegLayout{.fullChroma = true, .scans = ScanScript::LumaApart}}) {
+        TempFolder dir;
+        const Bytes jpeg = jpegClaiming(dir, JpegKind::Progressive, 0xC2, 16384, layout);
+        const std::string path = dir.path("Riesig.jpg");
+        writeBytes(path, jpeg);
+        for (const Way way : {Way::Render, Way::Preview}) {
+            const ChildOutcome outcome = runInChild([&] { return decodeError(way, path, dir.path("out.bmp")); });
+            EXPECT_EQ(outcome.message, "Das Bild " + path + " ist mit 16384 × 16384 Bildpunkten zu groß")
+                << wayName(way);
+            EXPECT_LT(outcome.peakGrowthKiB, 200 * 1024) << wayName(way);
+        }
+        EXPECT_EQ(dir.entries(), (std::vector<std::string>{"Riesig.jpg", "small.jpg"}));
     }
-    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"Riesig.jpg", "small.jpg"}));
 }
 
 // Files of this process cannot grow beyond a limit while it exists: writing
@@ -346,6 +357,11 @@ TEST(RenderStop, AStoppedRenderWritesNothingAndAnUnstoppedOneAsWithoutStop)
         {"baseline.jpg", [](const std::string& in) { writeJpeg(in, randomBitmap(300, 200, 7), JpegKind::Baseline); }},
         {"progressive.jpg",
          [](const std::string& in) { writeJpeg(in, randomBitmap(300, 200, 8), JpegKind::Progressive); }},
+        {"luma-apart.jpg",
+         [](const std::string& in) {
+             writeJpeg(in, randomBitmap(1280, 800, 8), JpegKind::Progressive, 90,
+                       {.fullChroma = true, .scans = ScanScript::LumaApart});
+         }},
         {"bild.bmp", [](const std::string& in) { writeBmp(in, randomBitmap(300, 200, 9)); }},
         {"markers.jpg", // two decoders, the second beginning at a marker
          [](const std::string& in) {
@@ -410,13 +426,18 @@ TEST(JpegBands, EveryLayoutRendersAsOneDecoderWould)
         {"progressive 4:4:4", JpegKind::Progressive, {true, 0}, DecoderSplit::OneDecoder},
         {"CMYK", JpegKind::CmykAdobe, {}, DecoderSplit::SkipToBand},
         {"CMYK, restart markers", JpegKind::CmykAdobe, {.restartRows = 1}, DecoderSplit::StartAtMarker},
+        {"progressive 4:4:4, luma scans apart", JpegKind::Progressive,
+         {.fullChroma = true, .scans = ScanScript::LumaApart}, DecoderSplit::LumaAndChroma},
+        {"progressive 4:4:4, luma scans apart, restart markers", JpegKind::Progressive,
+         {.fullChroma = true, .restartRows = 2, .scans = ScanScript::LumaApart}, DecoderSplit::LumaAndChroma},
     };
     TempFolder dir;
     for (const Case& c : cases) {
         const std::string in = dir.path("photo.jpg");
         writeJpeg(in, photo, c.kind, 90, c.layout);
         const Bitmap24 decoded = JpegPicture::read(in)->decodeScaled(8);
-        for (const auto& [width, height] : {std::pair{1920, 1080}, {640, 360}, {333, 777}, {1280, 7}}) {
+        for (const auto& [width, height] : {std::pair{1920, 1080}, {640, 360}, {333, 777}, {1280, 7},
+                                            {decoded.width(), decoded.height()}}) {
             SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(width) + " x " + std::to_string(height));
             Bitmap24 expected(width, height);
             const auto scaler =
@@ -442,10 +463,15 @@ TEST(JpegBands, EveryLayoutRendersAsOneDecoderWould)
 TEST(JpegBands, AFileEndingEarlyFailsAsWithOneDecoder)
 {
     const Bitmap24 photo = decodeJpeg(KELVANOR_PHOTO_DIR "/seeding-1600.jpg");
+    const std::pair<JpegKind, JpegLayout> layouts[] = {
+        {JpegKind::Baseline, {}},
+        {JpegKind::Baseline, {.restartRows = 1}},
+        {JpegKind::Progressive, {.fullChroma = true, .scans = ScanScript::LumaApart}},
+    };
     TempFolder dir;
-    const std::string whole = dir.path("whole.jpg");
-    for (const JpegLayout& layout : {JpegLayout{}, JpegLayout{.restartRows = 1}}) {
-        writeJpeg(whole, photo, JpegKind::Baseline, 90, layout);
+    for (const auto& [kind, layout] : layouts) {
+        const std::string whole = dir.path("whole.jpg");
+        writeJpeg(whole, photo, kind, 90, layout);
         const Bytes bytes = readBytes(whole);
         std::vector<std::size_t> ends;
         for (const double kept : {0.2, 0.5, 0.8, 0.99})
@@ -454,8 +480,8 @@ TEST(JpegBands, AFileEndingEarlyFailsAsWithOneDecoder)
         if (const std::vector<std::size_t> markers = restartMarkerOffsets(bytes); !markers.empty())
             ends.insert(ends.end(), {markers[markers.size() / 2 - 1] + 2, markers[markers.size() / 2] + 2});
         for (const std::size_t end : ends) {
-            SCOPED_TRACE("markers every " + std::to_string(layout.restartRows) + " rows, kept " + std::to_string(end)
-                         + " of " + std::to_string(bytes.size()) + " bytes");
+            SCOPED_TRACE("kind " + std::to_string(int(kind)) + ", markers every " + std::to_string(layout.restartRows)
+                         + " rows, kept " + std::to_string(end) + " of " + std::to_string(bytes.size()) + " bytes");
             const std::string in = dir.path("cut.jpg");
             writeBytes(in, Bytes(bytes.begin(), bytes.begin() + long(end)));
             std::string oneDecoder;
@@ -474,7 +500,7 @@ TEST(JpegBands, AFileEndingEarlyFailsAsWithOneDecoder)
             EXPECT_FALSE(std::filesystem::exists(dir.path("out.bmp")));
         }
     }
-    std::filesystem::remove(whole);
+    std::filesystem::remove(dir.path("whole.jpg"));
     std::filesystem::remove(dir.path("cut.jpg"));
     EXPECT_TRUE(dir.entries().empty()) << "no temporary file left";
 }
@@ -611,6 +637,225 @@ TEST(RestartStream, StaysClosedWhereTheFileIsNotAsExpected)
         InputFile file(dir.path(c.file));
         EXPECT_FALSE(RestartStream(file, c.imageHeight, c.markerIndex, 16).isOpen());
     }
+}
+
+// Which files decode as luma and chroma apart: only a complete progressive
+// 4:4:4 file whose scans each hold the luma alone or chroma alone.
+TEST(JpegComponents, OnlyFilesWithLumaScansApartSplit)
+{
+    const Bitmap24 pixels = randomBitmap(64, 48, 4);
+    struct Case {
+        const char* name;
+        JpegKind kind;
+        JpegLayout layout;
+        bool apart;
+        std::size_t cutBytes = 0; // taken off the end
+    } cases[] = {
+        {"luma scans apart", JpegKind::Progressive, {.fullChroma = true, .scans = ScanScript::LumaApart}, true},
+        {"luma scans apart, restart markers", JpegKind::Progressive,
+         {.fullChroma = true, .restartRows = 1, .scans = ScanScript::LumaApart}, true},
+        {"DC scans of all components", JpegKind::Progressive, {true, 0}, false},
+        {"luma scans apart, 4:2:0", JpegKind::Progressive, {.scans = ScanScript::LumaApart}, false},
+        {"luma scans apart, last refinement missing", JpegKind::Progressive,
+         {.fullChroma = true, .scans = ScanScript::LumaApartUnfinished}, false},
+        {"luma scans apart, end marker missing", JpegKind::Progressive,
+         {.fullChroma = true, .scans = ScanScript::LumaApart}, false, 2},
+        {"luma scans apart, cut short", JpegKind::Progressive, {.fullChroma = true, .scans = ScanScript::LumaApart},
+         false, 100},
+        {"baseline 4:4:4", JpegKind::Baseline, {true, 0}, false},
+        {"grey", JpegKind::Grey, {}, false},
+    };
+    TempFolder dir;
+    for (const Case& c : cases) {
+        const std::string path = dir.path("Bild.jpg");
+        writeJpeg(path, pixels, c.kind, 90, c.layout);
+        const Bytes bytes = readBytes(path);
+        writeBytes(path, Bytes(bytes.begin(), bytes.end() - std::ptrdiff_t(c.cutBytes)));
+        InputFile file(path);
+        EXPECT_EQ(lumaScansApart(file), c.apart) << c.name;
+    }
+}
+
+// Noise at the highest quality reaches every corner of the colour space: the
+// colours joined from luma and chroma are libjpeg's own, clamping included.
+TEST(JpegComponents, JoinedColoursAreLibjpegsOwn)
+{
+    TempFolder dir;
+    const std::string in = dir.path("Rauschen.jpg");
+    writeJpeg(in, randomBitmap(1280, 800, 11), JpegKind::Progressive, 100,
+              {.fullChroma = true, .scans = ScanScript::LumaApart});
+    JpegPicture::read(in)->renderTo(dir.path("out.bmp"), 1280, 800);
+    const Bitmap24 expected = decodeJpeg(in);
+    const Bitmap24 rendered = readWrittenBmp(dir.path("out.bmp"));
+    int differing = 0;
+    for (int y = 0; y < expected.height(); ++y)
+        differing += !std::equal(expected.row(y), expected.row(y) + expected.width() * 3, rendered.row(y));
+    EXPECT_EQ(differing, 0) << "rows";
+}
+
+// A stop at any moment of a render split by components ends both decoders:
+// the render is cancelled with nothing written, or has finished as it would
+// without the stop.
+TEST(JpegComponents, AStopAtAnyMomentEndsBothDecoders)
+{
+    TempFolder dir;
+    const std::string in = dir.path("Bild.jpg");
+    writeJpeg(in, randomBitmap(1280, 800, 12), JpegKind::Progressive, 90,
+              {.fullChroma = true, .scans = ScanScript::LumaApart});
+    JpegPicture::read(in)->renderTo(dir.path("plain.bmp"), 640, 400);
+    const Bytes plain = readBytes(dir.path("plain.bmp"));
+    for (const int micros : {0, 300, 1000, 3000, 10000, 30000, 100000}) {
+        SCOPED_TRACE(micros);
+        std::stop_source stop;
+        std::thread stopper([&] {
+            std::this_thread::sleep_for(std::chrono::microseconds(micros));
+            stop.request_stop();
+        });
+        bool cancelled = false;
+        try {
+            JpegPicture::read(in)->renderTo(dir.path("out.bmp"), 640, 400, stop.get_token());
+        } catch (const RenderCancelled&) {
+            cancelled = true;
+        }
+        stopper.join();
+        if (cancelled) {
+            EXPECT_FALSE(std::filesystem::exists(dir.path("out.bmp")));
+        } else {
+            EXPECT_EQ(readBytes(dir.path("out.bmp")), plain);
+            std::filesystem::remove(dir.path("out.bmp"));
+        }
+        EXPECT_EQ(dir.entries(), (std::vector<std::string>{"Bild.jpg", "plain.bmp"}));
+    }
+}
+
+// Where each scan's entropy-coded data begins and ends.
+std::vector<std::pair<std::size_t, std::size_t>> scanData(const Bytes& jpeg)
+{
+    std::vector<std::pair<std::size_t, std::size_t>> scans;
+    for (std::size_t at = 0; at + 3 < jpeg.size(); ++at) {
+        if (jpeg[at] != 0xFF || jpeg[at + 1] != 0xDA)
+            continue;
+        const std::size_t begin = at + 2 + std::size_t(jpeg[at + 2] << 8 | jpeg[at + 3]);
+        std::size_t end = begin;
+        while (jpeg[end] != 0xFF || jpeg[end + 1] == 0 || (jpeg[end + 1] >= 0xD0 && jpeg[end + 1] <= 0xD7))
+            ++end;
+        scans.emplace_back(begin, end);
+        at = end - 1;
+    }
+    return scans;
+}
+
+// Damage to one scan of a file.
+enum class Damage {
+    Cut,        // the second half of its data left out
+    NoTable,    // asks for Huffman tables that do not exist
+    ChangedBits // bytes in its middle changed, no marker among them
+};
+
+void damage(Bytes& jpeg, std::pair<std::size_t, std::size_t> scan, Damage how)
+{
+    const auto [begin, end] = scan;
+    const std::size_t middle = begin + (end - begin) / 2;
+    switch (how) {
+    case Damage::Cut:
+        jpeg.erase(jpeg.begin() + std::ptrdiff_t(middle), jpeg.begin() + std::ptrdiff_t(end));
+        break;
+    case Damage::NoTable:
+        jpeg[begin - 4] = 0x33; // the tables of its last component, before spectral selection and bits
+        break;
+    case Damage::ChangedBits:
+        for (std::size_t at = middle; at < middle + 64; ++at)
+            if (jpeg[at - 1] != 0xFF && jpeg[at] != 0xFF && (jpeg[at] ^ 0x5A) != 0xFF)
+                jpeg[at] ^= 0x5A;
+        break;
+    }
+}
+
+// Damage in the luma's or the chroma's scans of a file that splits: the render
+// fails with the error one decoder meets first, or, where the decoder goes on
+// over the damage, writes what one decoder writes. A failure leaves nothing.
+TEST(JpegComponents, DamagedScansRenderAsWithOneDecoder)
+{
+    const Bitmap24 photo = decodeJpeg(KELVANOR_PHOTO_DIR "/seeding-1600.jpg");
+    // The scans: 0 luma DC, 1 and 2 chroma DC, 3 luma AC, 4 and 5 chroma AC, 6 luma AC, ...
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, Damage>> damages; // by scan, later scans first
+        std::string error;                            // "" where one decoder decides
+    } cases[] = {
+        {"luma scan cut", {{3, Damage::Cut}}, "JPEG-Fehlernr. " + std::to_string(JWRN_HIT_MARKER)},
+        {"chroma scan cut", {{4, Damage::Cut}}, "JPEG-Fehlernr. " + std::to_string(JWRN_HIT_MARKER)},
+        {"chroma scan cut, later luma scan without its table",
+         {{6, Damage::NoTable}, {1, Damage::Cut}},
+         "JPEG-Fehlernr. " + std::to_string(JWRN_HIT_MARKER)},
+        {"luma scan without its table, later chroma scan cut",
+         {{5, Damage::Cut}, {3, Damage::NoTable}},
+         "JPEG-Fehlernr. " + std::to_string(JERR_NO_HUFF_TABLE)},
+        {"luma bits changed", {{6, Damage::ChangedBits}}, ""},
+        {"chroma bits changed", {{5, Damage::ChangedBits}}, ""},
+    };
+    TempFolder dir;
+    const std::string in = dir.path("Bild.jpg");
+    writeJpeg(in, photo, JpegKind::Progressive, 90, {.fullChroma = true, .scans = ScanScript::LumaApart});
+    const Bytes whole = readBytes(in);
+    const auto scans = scanData(whole);
+    ASSERT_EQ(scans.size(), 13u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes damaged = whole;
+        for (const auto& [scan, how] : c.damages)
+            damage(damaged, scans[std::size_t(scan)], how);
+        writeBytes(in, damaged);
+        {
+            InputFile file(in);
+            ASSERT_TRUE(lumaScansApart(file));
+        }
+        const Outcome one = renderOutcome(in, dir.path("out.bmp"), 1);
+        if (!c.error.empty()) {
+            EXPECT_EQ(one.error, c.error);
+        }
+        const Outcome two = renderOutcome(in, dir.path("out.bmp"), 2);
+        EXPECT_TRUE(two == one) << two.error << " instead of " << one.error;
+        EXPECT_EQ(dir.entries(), std::vector<std::string>{"Bild.jpg"});
+    }
+}
+
+// Random damage of every kind, most of it to files that still split: each
+// renders as with one decoder, failing or not.
+TEST(JpegComponents, RandomlyDamagedFilesRenderAsWithOneDecoder)
+{
+    const Bitmap24 photo = decodeJpeg(KELVANOR_PHOTO_DIR "/seeding-1600.jpg");
+    TempFolder dir;
+    const std::string in = dir.path("Bild.jpg");
+    writeJpeg(in, photo, JpegKind::Progressive, 90,
+              {.fullChroma = true, .restartRows = 1, .scans = ScanScript::LumaApart});
+    const Bytes whole = readBytes(in);
+    std::mt19937 random(1);
+    for (int round = 0; round < 30; ++round) {
+        Bytes bytes = whole;
+        for (unsigned changes = 1 + random() % 3; changes > 0; --changes) {
+            const std::size_t at = 600 + random() % (bytes.size() - 600); // behind the headers
+            switch (random() % 4) {
+            case 0:
+                bytes[at] = std::uint8_t(random());
+                break;
+            case 1:
+                bytes[at] ^= std::uint8_t(1 << (random() % 8));
+                break;
+            case 2:
+                bytes.erase(bytes.begin() + std::ptrdiff_t(at),
+                            bytes.begin() + std::ptrdiff_t(std::min(bytes.size() - 2, at + random() % 2000)));
+                break;
+            default:
+                bytes.insert(bytes.begin() + std::ptrdiff_t(at), {0xFF, std::uint8_t(random())});
+            }
+        }
+        writeBytes(in, bytes);
+        const Outcome one = renderOutcome(in, dir.path("out.bmp"), 1);
+        const Outcome two = renderOutcome(in, dir.path("out.bmp"), 2);
+        EXPECT_TRUE(two == one) << "round " << round << ": " << two.error << " instead of " << one.error;
+    }
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"Bild.jpg"});
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "BackgroundWork.h"
 #include "BmpWriter.h"
+#include "ComponentSplit.h"
 #include "Files.h"
 #include "PictureSize.h"
 #include "Render.h"
@@ -20,6 +21,7 @@
 #include <cmath>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <csetjmp>
 #include <cstdio> // jpeglib.h needs FILE
@@ -36,6 +38,8 @@ constexpr std::size_t kReadBufferBytes = 256 * 1024;
 // bytes a pixel for CMYK) before its first row comes out; this bounds that
 // buffer, so that a small file claiming a huge picture is refused at once.
 constexpr long kMaxDecoderBytes = 384L * 1024 * 1024;
+// Below this a second decoder costs more than it saves.
+constexpr long long kMinSplitPixels = 1'000'000;
 
 struct ErrorManager {
     jpeg_error_mgr pub;
@@ -79,7 +83,8 @@ void checkStop(j_common_ptr cinfo)
 struct FileSource {
     jpeg_source_mgr pub;
     InputFile* file;
-    RestartStream* restart; // read instead of the file when set
+    RestartStream* restart;       // read instead of the file when set
+    ComponentStream* components; // the same
     std::vector<JOCTET>* buffer;
 };
 
@@ -91,7 +96,9 @@ boolean fillInputBuffer(j_decompress_ptr cinfo)
     auto* src = reinterpret_cast<FileSource*>(cinfo->src);
     const std::int64_t size = std::int64_t(src->buffer->size());
     const std::int64_t got =
-        src->restart ? src->restart->read(src->buffer->data(), size) : src->file->read(src->buffer->data(), size);
+        src->restart      ? src->restart->read(src->buffer->data(), size)
+        : src->components ? src->components->read(src->buffer->data(), size)
+                          : src->file->read(src->buffer->data(), size);
     if (got <= 0) {
         WARNMS(cinfo, JWRN_JPEG_EOF); // does not return
     }
@@ -195,9 +202,49 @@ private:
     int m_next = 0;
 };
 
+// Grey luma rows joined with the chroma decoder's rows into colour batches
+// for the scaling thread. Stops decoding when either side stops.
+class JoinTarget : public RowTarget {
+public:
+    JoinTarget(BatchQueue& colours, BatchQueue& chroma, int width, std::size_t planeBytes)
+        : m_colours(colours), m_chroma(chroma), m_luma(std::size_t(width)), m_width(width), m_planeBytes(planeBytes)
+    {
+    }
+    JSAMPARRAY nextRows() override
+    {
+        m_out = m_broken ? nullptr : m_colours.nextEmpty();
+        return m_out ? m_luma.rows.data() : nullptr;
+    }
+    void rowsFilled(int count) override
+    {
+        const RowBatch* chroma = m_chroma.nextFilled();
+        if (!chroma || chroma->count != count) {
+            m_broken = true;
+            return;
+        }
+        for (std::size_t i = 0; i < std::size_t(count); ++i)
+            yccToBgr(m_luma.rows[i], chroma->rows[i], chroma->rows[i] + m_planeBytes, m_out->rows[i], m_width);
+        m_chroma.giveBack();
+        m_colours.pushFilled(count);
+        m_joined += count;
+    }
+    int joined() const { return m_joined; }
+
+private:
+    BatchQueue& m_colours;
+    BatchQueue& m_chroma;
+    RowBatch m_luma;
+    RowBatch* m_out = nullptr;
+    int m_width;
+    std::size_t m_planeBytes;
+    bool m_broken = false;
+    int m_joined = 0;
+};
+
 class JpegFile : public JpegPicture {
 public:
-    explicit JpegFile(const std::string& path)
+    // With a group, the decoder sees only that group's components of the file.
+    explicit JpegFile(const std::string& path, std::optional<ComponentGroup> group = {})
         : m_path(path), m_file(path), m_buffer(kReadBufferBytes)
     {
         m_cinfo.err = jpeg_std_error(&m_errors.pub);
@@ -213,7 +260,12 @@ public:
         m_source.pub.bytes_in_buffer = 0;
         m_source.file = &m_file;
         m_source.restart = nullptr;
+        m_source.components = nullptr;
         m_source.buffer = &m_buffer;
+        if (group) {
+            m_components.emplace(m_file, *group);
+            m_source.components = &*m_components;
+        }
     }
 
     ~JpegFile() override { jpeg_destroy_decompress(&m_cinfo); }
@@ -244,6 +296,10 @@ public:
     {
         checkPictureSize(m_path, width(), height());
         BmpFileWriter writer(outPath, targetWidth, targetHeight);
+        if (maxDecoders > 1 && renderComponentsApart(writer, targetWidth, targetHeight, stop)) {
+            writer.commit();
+            return DecoderSplit::LumaAndChroma;
+        }
         if (const int split = maxDecoders > 1 ? bandSplit(targetHeight) : 0; split > 0) {
             // Beginning at a marker spares the second decoder the rows above it.
             const RestartSplit atMarker = restartSplit(scanLayout(), targetHeight);
@@ -296,11 +352,7 @@ private:
     // thread of their own beside the scaling. Throws as renderTo.
     void renderRows(RowScaler& scaler, int first, int end, std::stop_token stop)
     {
-        if (stop.stop_possible()) {
-            m_monitor.pub.progress_monitor = checkStop;
-            m_monitor.stop = stop;
-            m_cinfo.progress = &m_monitor.pub;
-        }
+        watch(stop);
         if (!prepare(8))
             throw decodeError();
         bool decoded = false;
@@ -314,6 +366,16 @@ private:
             throw decodeError();
     }
 
+    // Decoding ends at the next pass over the file after a stop.
+    void watch(std::stop_token stop)
+    {
+        if (stop.stop_possible()) {
+            m_monitor.pub.progress_monitor = checkStop;
+            m_monitor.stop = stop;
+            m_cinfo.progress = &m_monitor.pub;
+        }
+    }
+
     // A second decoder pays where it can pass over the first part of the file
     // cheaply (Huffman decoding only, about 0.45 of full decoding): a
     // single-scan file, large enough, with a second core to run on. Then the
@@ -321,9 +383,8 @@ private:
     // long; 0 for one band.
     int bandSplit(int targetHeight)
     {
-        constexpr long long kMinPixels = 1'000'000;
         if (m_cinfo.progressive_mode || jpeg_has_multiple_scans(&m_cinfo) || targetHeight < 2
-            || usableCores() < 2 || (long long)width() * height() < kMinPixels)
+            || usableCores() < 2 || (long long)width() * height() < kMinSplitPixels)
             return 0;
         return std::clamp(int(std::lround(targetHeight / 1.55)), 1, targetHeight - 1);
     }
@@ -406,6 +467,98 @@ private:
             writer.putRow(y, lower.row(y - split));
     }
 
+    // A progressive file pays for a second decoder where its luma and chroma
+    // scans are apart (see ComponentSplit.h), with a second core to run on.
+    // Its coefficients must fit one decoder's bound with room to spare: a
+    // picture near or beyond it is left to one decoder, which refuses it as
+    // before.
+    bool splitsComponents() const
+    {
+        if (!m_cinfo.progressive_mode || m_cinfo.arith_code || m_cinfo.jpeg_color_space != JCS_YCbCr
+            || m_cinfo.num_components != 3 || usableCores() < 2 || (long long)width() * height() < kMinSplitPixels)
+            return false;
+        const long long blocks = (long long)((width() + DCTSIZE - 1) / DCTSIZE) * ((height() + DCTSIZE - 1) / DCTSIZE);
+        if (3 * blocks * (long long)sizeof(JBLOCK) > kMaxDecoderBytes / 8 * 7)
+            return false;
+        InputFile file(m_path);
+        return file.isOpen() && lumaScansApart(file);
+    }
+
+    // Renders with the luma decoded by one decoder and the chroma by another,
+    // on threads of their own, the colours joined for the scaler on a third.
+    // False when the file does not split so or when either decoder fails:
+    // then one decoder renders it and meets the error as it would alone.
+    // Throws RenderCancelled on a stop and what the scaler throws.
+    bool renderComponentsApart(RowSink& writer, int targetWidth, int targetHeight, std::stop_token stop)
+    {
+        if (!splitsComponents())
+            return false;
+        JpegFile luma(m_path, ComponentGroup::Luma);
+        JpegFile chroma(m_path, ComponentGroup::Chroma);
+        for (JpegFile* part : {&luma, &chroma}) {
+            if (!part->isOpen() || !part->readHeader() || part->width() != width() || part->height() != height())
+                return false;
+        }
+        const auto scaler = makeScaler({width(), height(), RowOrder::TopDown}, writer, targetWidth, targetHeight,
+                                       Stretch::Halftone, stop);
+        std::stop_source parts;
+        const std::stop_callback forward(stop, [&parts] { parts.request_stop(); });
+        luma.watch(parts.get_token());
+        chroma.watch(parts.get_token());
+        luma.m_cinfo.out_color_space = JCS_GRAYSCALE;
+        chroma.m_cinfo.raw_data_out = TRUE;
+        // Raw rows hold whole blocks: Cb and then Cr, padded to a multiple of 8 each.
+        const std::size_t planeBytes = std::size_t(width() + DCTSIZE - 1) / DCTSIZE * DCTSIZE;
+        BatchQueue chromaRows(2 * planeBytes);
+        int joined = 0;
+        pipeRows(std::size_t(width()) * 3, *scaler, [&](BatchQueue& colours) {
+            JoinTarget join(colours, chromaRows, width(), planeBytes);
+            std::thread chromaThread([&] {
+                if (!chroma.decodeRaw(chromaRows, planeBytes))
+                    parts.request_stop();
+                chromaRows.finish();
+            });
+            luma.decode(join, nullptr, 0, height());
+            // The chroma decoder ends wherever it is: done, or not needed any more.
+            parts.request_stop();
+            chromaRows.stop();
+            chromaThread.join();
+            joined = join.joined();
+        });
+        if (stop.stop_requested())
+            throw RenderCancelled();
+        return joined == height();
+    }
+
+    // The raw rows of a chroma decoder, both components side by side, into
+    // the queue's batches until the picture ends or the queue stops; false
+    // when libjpeg fails. On the decoding thread.
+    bool decodeRaw(BatchQueue& queue, std::size_t planeBytes)
+    {
+        static_assert(kRowsPerBatch % DCTSIZE == 0);
+        if (setjmp(m_errors.jump))
+            return false;
+        jpeg_start_decompress(&m_cinfo);
+        std::array<std::array<JSAMPROW, DCTSIZE>, 2> planes{};
+        while (m_cinfo.output_scanline < m_cinfo.output_height) {
+            RowBatch* batch = queue.nextEmpty();
+            if (!batch)
+                break;
+            const int first = int(m_cinfo.output_scanline);
+            for (int got = 0; got < kRowsPerBatch && m_cinfo.output_scanline < m_cinfo.output_height; got += DCTSIZE) {
+                for (std::size_t i = 0; i < DCTSIZE; ++i) {
+                    planes[0][i] = batch->rows[std::size_t(got) + i];
+                    planes[1][i] = batch->rows[std::size_t(got) + i] + planeBytes;
+                }
+                std::array<JSAMPARRAY, 2> image{planes[0].data(), planes[1].data()};
+                jpeg_read_raw_data(&m_cinfo, image.data(), DCTSIZE);
+            }
+            queue.pushFilled(std::min(kRowsPerBatch, height() - first));
+        }
+        jpeg_abort_decompress(&m_cinfo);
+        return true;
+    }
+
     // CMYK rows are decoded into a batch of their own and converted from there.
     bool decodeInto(RowTarget& target, int first, int end)
     {
@@ -457,6 +610,7 @@ private:
 
     std::string m_path;
     InputFile m_file;
+    std::optional<ComponentStream> m_components;
     std::vector<JOCTET> m_buffer;
     std::unique_ptr<RestartStream> m_restart;
     ErrorManager m_errors;

@@ -23,9 +23,10 @@ public:
     const char* what() const noexcept override { return "render cancelled"; }
 };
 
-// How a render shared its decoding out: one decoder, or a second one for the
-// lower band that skips over the rows above it or begins at a restart marker.
-enum class DecoderSplit { OneDecoder, SkipToBand, StartAtMarker };
+// How a render shared its decoding out: one decoder, a second one for the
+// lower band that skips over the rows above it or begins at a restart marker,
+// or one decoder for the luma and one for the chroma.
+enum class DecoderSplit { OneDecoder, SkipToBand, StartAtMarker, LumaAndChroma };
 
 // A JPEG file whose header has been read; decoding happens in renderTo or
 // decodeScaled.
@@ -46,8 +47,9 @@ public:
     // errors below. Call it once: the decoder reads the file through once.
     // A progressive picture too large for the decoder's memory bound is
     // refused with pictureTooLargeError as well. When stop is asked for, the
-    // render ends soon with RenderCancelled. A large single-scan picture is
-    // decoded by up to maxDecoders decoders at once (1 or 2), where cores are free.
+    // render ends soon with RenderCancelled. A large single-scan picture, or a
+    // progressive one whose luma and chroma scans are apart, is decoded by up
+    // to maxDecoders decoders at once (1 or 2), where cores are free.
     virtual DecoderSplit renderTo(const std::string& outPath, int width, int height, std::stop_token stop = {},
                           int maxDecoders = 2) = 0;
     // Decodes the whole file at eighths / 8 of the full size (1 to 8; libjpeg's
