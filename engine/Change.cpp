@@ -64,8 +64,10 @@ void WallpaperEngine::renderJpegWithRetry(int width, int height)
     for (;;) {
         const std::string picture(FBildListe.at(FPosition));
         if (std::unique_ptr<JpegPicture> jpeg = JpegPicture::open(picture)) {
-            // A second decoder pays only on a core that nothing else wants.
-            jpeg->renderTo(wallpaperPath(), width, height, {}, idleCores() >= 2 ? 2 : 1);
+            // A second decoder only slows the render down when other work
+            // wants every core; a single other task (often the display
+            // server answering the click) still leaves it a gain.
+            jpeg->renderTo(wallpaperPath(), width, height, {}, idleCores() > 0 ? 2 : 1);
             return;
         }
         tried[static_cast<std::size_t>(FPosition)] = true;
