@@ -16,9 +16,16 @@ targets=("$@")
 out=$root/build-fuzz
 mkdir -p "$out"
 flags=(-std=c++20 -O1 -g -fno-omit-frame-pointer -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -fPIC)
-includes=(-I"$root/platform/core")
-libs=(-ljpeg)
-sources=("$root"/platform/core/image/*.cpp "$root/platform/core/Error.cpp")
+# The end request that file locks ask for lives in Qt Core.
+read -r -a qt_flags <<<"$(pkg-config --cflags Qt6Core)"
+read -r -a qt_libs <<<"$(pkg-config --libs Qt6Core)"
+includes=(-I"$root/platform/core" "${qt_flags[@]}")
+libs=(-ljpeg "${qt_libs[@]}")
+# The picture code and the core services it uses; Linux forms only.
+sources=()
+for f in "$root"/platform/core/image/*.cpp "$root"/platform/core/{BackgroundWork,EndRequest,Error,WholeFile}.cpp; do
+  [[ $f == *Windows.cpp ]] || sources+=("$f")
+done
 
 status=0
 for target in "${targets[@]}"; do
