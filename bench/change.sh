@@ -59,13 +59,14 @@ for round in $(seq "$rounds"); do
       picture=${catalogue[$i]}
       ready_for "$picture"
       case "$picture" in *b-*) ;; *) change >/dev/null; continue ;; esac
-      [ "$kind" = miss ] && rm -f "$ahead/ahead.bmp" "$ahead/ahead.txt"
-      read -r file total < <(change)
-      printf '%s\t%s\t%s\t%s\n' "${picture##*b-}" "$kind" "$file" "$total" >> "$results"
+      # Before the change: after it the program renders the next picture ahead.
       start=$(date +%s%N)
       djpeg -ppm -outfile /dev/null "$picture"
       took=$((($(date +%s%N) - start) / 1000))
       printf '%s\tdjpeg\t%s\t%s\n' "${picture##*b-}" "$took" "$took" >> "$results"
+      [ "$kind" = miss ] && rm -f "$ahead/ahead.bmp" "$ahead/ahead.txt"
+      read -r file total < <(change)
+      printf '%s\t%s\t%s\t%s\n' "${picture##*b-}" "$kind" "$file" "$total" >> "$results"
     done
   done
 done
