@@ -160,6 +160,9 @@ click_icon() {
 menu() {
   click_icon 3
   wait_until 20 menu_is_open || fail "the menu did not open"
+  # Shown is not yet holding the keyboard: on a loaded machine (the ASan
+  # build beside another scenario) keys sent at once went past the menu.
+  sleep 0.5
   xdotool key "$@"
 }
 
