@@ -40,10 +40,14 @@ if [ $((WIDTH + left + right)) -le $screen_width ]; then
 fi
 settings_bottom=$((Y + HEIGHT))
 
-read -r X Y WIDTH HEIGHT < <(client_geometry "$(window_named Preview)")
+# The preview docks once the window manager has placed the window, which a
+# loaded machine may take longer for than the second above.
+preview_on_screen() {
+  read -r X Y WIDTH HEIGHT < <(client_geometry "$(window_named Preview)")
+  [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le $screen_width ] && [ $((Y + HEIGHT)) -le $screen_height ]
+}
+wait_until 20 preview_on_screen || fail "the preview is not on the screen: ${WIDTH} x ${HEIGHT} at $X,$Y"
 echo "preview at $scale: ${WIDTH} x ${HEIGHT} pixels at $X,$Y"
-[ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le $screen_width ] && [ $((Y + HEIGHT)) -le $screen_height ] \
-  || fail "the preview is not on the screen"
 # Docked under the window where there is room, never over its controls.
 if [ $((settings_bottom + HEIGHT)) -le $screen_height ]; then
   [ "$Y" -ge "$settings_bottom" ] || fail "the preview covers the window's controls: $Y above $settings_bottom"
