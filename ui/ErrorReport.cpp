@@ -16,10 +16,12 @@ void reportErrorsOnStderr()
 
 void reportError(const QString& message)
 {
-    if (!useBoxes) {
-        std::fprintf(stderr, "Kelvanor: %s\n", message.toLocal8Bit().constData());
+    // Also on stderr: a box behind other windows or on another desktop is
+    // easily missed, and a terminal or the session's journal keeps the text.
+    std::fprintf(stderr, "Kelvanor: %s\n", message.toLocal8Bit().constData());
+    std::fflush(stderr);
+    if (!useBoxes)
         return;
-    }
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Kelvanor"), message, QMessageBox::Ok);
     box.exec();
 }

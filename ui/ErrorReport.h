@@ -1,6 +1,6 @@
 #pragma once
 // The program's central error report: an error that leaves a handler is shown
-// to the user in a message box, and the program goes on. No exception ever
+// to the user in a message box and written to stderr, and the program goes on. No exception ever
 // crosses Qt's event loop.
 
 #include <QString>
@@ -10,7 +10,7 @@
 namespace kelvanor {
 
 void reportError(const QString& message);
-// From now on errors go to stderr: at the very end nobody may be left to close
+// From now on errors go to stderr only: at the very end nobody may be left to close
 // a box (the session is ending), and the program must not hang there.
 void reportErrorsOnStderr();
 

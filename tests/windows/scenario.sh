@@ -22,7 +22,17 @@ export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,m
 # As a user starts it: Qt's Windows platform, no path to the prefix's DLLs.
 unset WINEPATH WINEQT_QPA_PLATFORM
 
-fail() { echo "FAIL: $*" >&2; cat "$work"/*.txt >&2 2>/dev/null || true; exit 1; }
+fail() {
+  echo "FAIL: $*" >&2
+  for f in "$work"/*.txt "$app/Kelvanor.ini" "$WINEPREFIX"/drive_c/users/*/.local/share/kelvanor/ahead.txt; do
+    [ -f "$f" ] && { echo "--- $f" >&2; cat "$f" >&2; echo >&2; }
+  done
+  echo "--- files: $(ls "$app" "$app/Bilder" 2>&1 | tr '\n' ' ')" >&2
+  if [ -n "$program" ] && kill -0 "$program" 2>/dev/null; then
+    echo "--- the program runs; its windows: $(xdotool search --name . getwindowname %@ 2>/dev/null | tr '\n' '|')" >&2
+  fi
+  exit 1
+}
 wait_until() { # wait_until SECONDS COMMAND...
   local end=$((SECONDS + $1)); shift
   until "$@"; do [ $SECONDS -lt $end ] || return 1; sleep 0.5; done
