@@ -24,11 +24,7 @@
 #include <jpeglib.h>
 #ifndef _WIN32
 #include <sys/resource.h>
-#endif
-#ifndef _WIN32
 #include <sys/wait.h>
-#endif
-#ifndef _WIN32
 #include <unistd.h>
 #endif
 
