@@ -51,7 +51,7 @@ public:
     // progressive one whose luma and chroma scans are apart, is decoded by up
     // to maxDecoders decoders at once (1 or 2), where cores are free.
     virtual DecoderSplit renderTo(const std::string& outPath, int width, int height, std::stop_token stop = {},
-                          int maxDecoders = 2) = 0;
+                                  int maxDecoders = 2) = 0;
     // Decodes the whole file at eighths / 8 of the full size (1 to 8; libjpeg's
     // DCT scaling, sides rounded up) into a bitmap. Errors as renderTo; call
     // one of the two once.
