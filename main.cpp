@@ -49,14 +49,14 @@ QStringList argumentList(int argc, char* argv[])
     return arguments;
 }
 
-// The user's one program; empty (and said so) when no private folder can hold
-// its socket: the program then runs unguarded.
-std::optional<SingleInstance> userInstance()
+// The user's one program; empty, with the reason, when no private folder can
+// hold its socket: the program then runs unguarded and says so.
+std::optional<SingleInstance> userInstance(QString& problem)
 {
     try {
         return std::optional<SingleInstance>(std::in_place, instanceFolder());
     } catch (const Error& e) {
-        print(QStringLiteral("Kelvanor: %1\n").arg(QString::fromUtf8(e.what())), stderr);
+        problem = QString::fromUtf8(e.what());
         return std::nullopt;
     }
 }
@@ -149,6 +149,8 @@ void endAtExit()
 
 int main(int argc, char* argv[])
 {
+    // Before anything else: a signal during the start must still let the end steps run.
+    catchTerminationSignals();
     const CommandLine commandLine = parseCommandLine(argumentList(argc, argv));
     if (commandLine.output) {
         print(*commandLine.output, commandLine.exitCode == 0 ? stdout : stderr);
@@ -158,18 +160,22 @@ int main(int argc, char* argv[])
         return switchAutostart(*commandLine.autostart);
     const Command command = commandLine.command;
 
-    std::optional<SingleInstance> instance = userInstance();
+    QString instanceProblem;
+    std::optional<SingleInstance> instance = userInstance(instanceProblem);
     try {
         if (instance && !instance->claim()) {
+            releaseTerminationSignals(); // only a hand-over: a signal ends it as usual
             if (instance->send(commandName(command), handOverTimeoutMs))
                 return 0;
             print(QStringLiteral("Kelvanor: das laufende Programm antwortet nicht.\n"), stderr);
             return 1;
         }
     } catch (const Error& e) {
-        print(QStringLiteral("Kelvanor: %1\n").arg(QString::fromUtf8(e.what())), stderr);
+        instanceProblem = QString::fromUtf8(e.what());
         instance.reset();
     }
+    if (!instanceProblem.isEmpty())
+        print(QStringLiteral("Kelvanor: %1\n").arg(instanceProblem), stderr);
     if (command == Command::Quit) {
         print(QStringLiteral("Kelvanor läuft nicht.\n"), stdout);
         return 0;
@@ -220,6 +226,8 @@ int main(int argc, char* argv[])
         A_Main.showInstallProblem(QString::fromStdString(places.problem));
     if (!restored.problem.empty())
         A_Main.showInstallProblem(QString::fromStdString(restored.problem));
+    if (!instanceProblem.isEmpty())
+        A_Main.showInstallProblem(instanceProblem);
 
     window = &A_Main;
     QTimer::singleShot(0, &A_Main, [&A_Main, &waiting] {

@@ -21,7 +21,7 @@ run=(
 tests=(
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   xvfb xauth xdotool trayer x11-apps x11-utils imagemagick libjpeg-turbo-progs
-  dbus dbus-bin fonts-dejavu-core hyperfine time bc openbox xfwm4
+  dbus dbus-bin fonts-dejavu-core hyperfine time bc openbox xfwm4 strace
 )
 # Wallpaper tests: the desktops' settings schemas and the XFCE settings daemon.
 desktops=(

@@ -4,6 +4,7 @@
 
 #include <QDeadlineTimer>
 #include <QLocalSocket>
+#include <QMetaObject>
 #include <QThread>
 
 #include <cstdio>
@@ -79,12 +80,18 @@ void SingleInstance::accept()
 
 void SingleInstance::readCommands(QLocalSocket* socket)
 {
-    while (socket->canReadLine()) {
-        const QByteArray line = socket->readLine(maxCommandLength + 1).trimmed();
-        emit commandReceived(line);
+    if (!socket->canReadLine()) {
+        if (socket->bytesAvailable() > maxCommandLength)
+            socket->abort();
+        return;
     }
-    if (socket->bytesAvailable() > maxCommandLength)
-        socket->abort();
+    // One command per connection. The connection goes before the command runs:
+    // running it may open a box whose loop sees the sender leave and the socket
+    // deleted, so nothing of the socket may be touched after the command.
+    const QByteArray command = socket->readLine(maxCommandLength + 1).trimmed();
+    socket->disconnect(this);
+    socket->abort();
+    QMetaObject::invokeMethod(this, [this, command] { emit commandReceived(command); }, Qt::QueuedConnection);
 }
 
 } // namespace kelvanor

@@ -14,9 +14,10 @@ class QLocalSocket;
 namespace kelvanor {
 
 // $XDG_RUNTIME_DIR/kelvanor/, or /tmp/kelvanor-<uid>/ without a runtime folder,
-// made when missing; ends in "/". Throws Error when it is not the user's own
-// private folder (a link, another owner, open to group or others).
-std::string instanceFolder();
+// made when missing; ends in "/". Where another user has made the latter, a
+// private folder of a fresh name in /tmp, recorded in the user's data folder.
+// Throws Error when none of them is the user's own private folder.
+std::string instanceFolder(const std::string& temporaryRoot = "/tmp");
 
 // Makes the folder (mode 0700) when missing and checks that it is private:
 // a real folder, not a link, owned by the effective user, closed to everybody
@@ -42,6 +43,8 @@ public:
     bool send(const QByteArray& command, int timeoutMs) const;
 
 signals:
+    // Emitted from the event loop once the sender's connection is let go, so a
+    // handler may run a modal loop.
     void commandReceived(const QByteArray& command);
 
 private:

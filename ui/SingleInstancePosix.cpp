@@ -1,6 +1,7 @@
 #include "SingleInstance.h"
 #include "SingleInstanceSystem.h"
 
+#include "DataFolder.h"
 #include "Error.h"
 
 #include <QFile>
@@ -8,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -36,14 +38,69 @@ void ensurePrivateFolder(const std::string& folder)
         throw folderError(folder);
 }
 
-std::string instanceFolder()
+namespace {
+
+bool isPrivateFolder(const std::string& folder)
+{
+    try {
+        ensurePrivateFolder(folder);
+        return true;
+    } catch (const Error&) {
+        return false;
+    }
+}
+
+std::string hostName()
+{
+    char name[256] = {};
+    ::gethostname(name, sizeof name - 1);
+    return name;
+}
+
+// Where another user made /tmp/kelvanor-<uid>/ first: a folder of a fresh name
+// that nobody else can have made, its name kept in the user's own data folder
+// (per host, as a home may be shared). A lock on the record lets two starts at
+// the same moment agree on one folder.
+std::string recordedFolder(const std::string& temporaryRoot, const std::string& refused)
+{
+    const std::filesystem::path data = programDataFolder();
+    std::error_code ignored;
+    std::filesystem::create_directories(data, ignored);
+    const std::string record = (data / ("instance-" + hostName())).string();
+    const int fd = ::open(record.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        throw folderError(refused);
+    ::flock(fd, LOCK_EX);
+    std::string folder(4096, '\0');
+    const ssize_t n = ::pread(fd, folder.data(), folder.size(), 0);
+    folder.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    const std::string prefix = temporaryRoot + "/kelvanor-" + std::to_string(::geteuid()) + "-";
+    if (!folder.starts_with(prefix) || folder.back() != '/' || !isPrivateFolder(folder)) {
+        std::string pattern = prefix + "XXXXXX";
+        const bool made = ::mkdtemp(pattern.data()) != nullptr;
+        folder = pattern + '/';
+        if (!made || ::ftruncate(fd, 0) != 0 ||
+            ::pwrite(fd, folder.data(), folder.size(), 0) != static_cast<ssize_t>(folder.size())) {
+            ::close(fd);
+            throw folderError(refused);
+        }
+    }
+    ::close(fd);
+    return folder;
+}
+
+} // namespace
+
+std::string instanceFolder(const std::string& temporaryRoot)
 {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::string folder = runtime && *runtime == '/' ? std::string(runtime) + "/kelvanor"
-                                                    : "/tmp/kelvanor-" + std::to_string(::geteuid());
-    folder += '/';
-    ensurePrivateFolder(folder);
-    return folder;
+    if (runtime && *runtime == '/') {
+        const std::string folder = std::string(runtime) + "/kelvanor/";
+        ensurePrivateFolder(folder);
+        return folder;
+    }
+    const std::string usual = temporaryRoot + "/kelvanor-" + std::to_string(::geteuid()) + "/";
+    return isPrivateFolder(usual) ? usual : recordedFolder(temporaryRoot, usual);
 }
 
 QString instanceServerName(const std::string& folder)

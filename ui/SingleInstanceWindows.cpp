@@ -29,7 +29,8 @@ void ensurePrivateFolder(const std::string& folder)
         throw folderError(folder);
 }
 
-std::string instanceFolder()
+// The user's own temporary folder: nobody else can have made a folder there.
+std::string instanceFolder(const std::string&)
 {
     const std::string folder = QFile::encodeName(QDir::tempPath()).toStdString() + "/kelvanor/";
     ensurePrivateFolder(folder);

@@ -7,6 +7,13 @@ namespace kelvanor {
 // the program in an orderly way through requestEnd(), so that its end steps
 // run. Needs a QCoreApplication.
 void quitOnTerminationSignals();
+// The first step of the program: from here on SIGTERM, SIGHUP and SIGINT only
+// note the request (endRequested()), so that a signal during the start still
+// lets the end steps run. quitOnTerminationSignals() then acts on it.
+void catchTerminationSignals();
+// For a start that only hands its command over: the signals act as by default
+// again, and one that came meanwhile takes its effect now.
+void releaseTerminationSignals();
 
 // Leaves every running event loop (a message box's too). A request made while
 // the main loop does not run yet (a box at start-up, a long scan) is kept:

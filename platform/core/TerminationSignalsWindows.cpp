@@ -54,6 +54,10 @@ BOOL WINAPI consoleHandler(DWORD event)
 
 } // namespace
 
+// Windows ends a program by messages, which need the application first.
+void catchTerminationSignals() {}
+void releaseTerminationSignals() {}
+
 void quitOnTerminationSignals()
 {
     static bool watching = false;

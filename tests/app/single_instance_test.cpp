@@ -1,15 +1,21 @@
 #include "SingleInstance.h"
 
+#include "EnvironmentScope.h"
 #include "Error.h"
 #include "TestFiles.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace kelvanor {
 namespace {
@@ -57,6 +63,42 @@ TEST_F(SingleInstanceTest, AnotherUsersFolderIsRefused)
     EXPECT_THROW(ensurePrivateFolder(foreign), Error);
 }
 
+// Without a runtime folder, another user's /tmp/kelvanor-<uid>/ must not take
+// the guard away: a folder of a fresh name serves, and every later start finds
+// the same one through the record in the user's data folder.
+TEST_F(SingleInstanceTest, AnotherUsersTemporaryFolderIsPassedBy)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make the folder as another user";
+    const std::string temporary = base.filePath(QStringLiteral("tmp")).toStdString();
+    ::mkdir(temporary.c_str(), 01777);
+    const std::string squatted = temporary + "/kelvanor-" + std::to_string(::geteuid()) + "/";
+    ::mkdir(squatted.c_str(), 0700);
+    ASSERT_EQ(::chown(squatted.c_str(), 65534, 65534), 0);
+    const test::EnvironmentScope noRuntime("XDG_RUNTIME_DIR", nullptr);
+    const test::EnvironmentScope data("XDG_DATA_HOME", base.filePath(QStringLiteral("data")).toLocal8Bit());
+
+    const std::string chosen = instanceFolder(temporary);
+    EXPECT_NE(chosen, squatted);
+    EXPECT_TRUE(chosen.starts_with(temporary + "/kelvanor-")) << chosen;
+    EXPECT_NO_THROW(ensurePrivateFolder(chosen));
+    EXPECT_EQ(instanceFolder(temporary), chosen);
+
+    {
+        SingleInstance first(chosen);
+        ASSERT_TRUE(first.claim());
+        EXPECT_FALSE(SingleInstance(instanceFolder(temporary)).claim());
+    }
+
+    // A recorded folder that another user has made since is not taken either.
+    std::filesystem::remove_all(chosen);
+    ::mkdir(chosen.c_str(), 0700);
+    ASSERT_EQ(::chown(chosen.c_str(), 65534, 65534), 0);
+    const std::string renewed = instanceFolder(temporary);
+    EXPECT_NE(renewed, chosen);
+    EXPECT_NO_THROW(ensurePrivateFolder(renewed));
+}
+
 TEST_F(SingleInstanceTest, SecondStartHandsItsCommandsToTheFirst)
 {
     SingleInstance first(folder);
@@ -73,6 +115,30 @@ TEST_F(SingleInstanceTest, SecondStartHandsItsCommandsToTheFirst)
     ASSERT_EQ(received.size(), 2);
     EXPECT_EQ(received.at(0).at(0).toByteArray(), "next");
     EXPECT_EQ(received.at(1).at(0).toByteArray(), "settings");
+}
+
+// A command may open a box: its loop runs while the sender has gone and its
+// connection is deleted. Nothing of that connection may be used afterwards
+// (the sanitizer build sees a use after free), and the command runs once.
+TEST_F(SingleInstanceTest, CommandMayRunAModalLoopAfterTheSenderLeft)
+{
+    SingleInstance program(folder);
+    ASSERT_TRUE(program.claim());
+    program.listen();
+    std::vector<QByteArray> handled;
+    QObject::connect(&program, &SingleInstance::commandReceived, [&handled](const QByteArray& command) {
+        handled.push_back(command);
+        QEventLoop box;
+        QTimer::singleShot(300, &box, &QEventLoop::quit);
+        box.exec();
+    });
+    QSignalSpy received(&program, &SingleInstance::commandReceived);
+    for (const char* command : {"next", "next", "quit"})
+        EXPECT_TRUE(SingleInstance(folder).send(command, 2000));
+    while (received.size() < 3 && received.wait(5000)) {
+    }
+    QTest::qWait(400); // the last loop ends
+    EXPECT_EQ(handled, (std::vector<QByteArray>{"next", "next", "quit"}));
 }
 
 TEST_F(SingleInstanceTest, NobodyListeningMeansNoProgram)
