@@ -33,6 +33,20 @@ bool nameLess(std::string_view a, std::string_view b)
     return a < b;
 }
 
+// The program's own wallpaper is no picture of the user's: showing it would
+// show the last wallpaper again, stretched from its own copy. File names on
+// Windows match whatever their case.
+bool isWallpaperFile(std::string_view name)
+{
+    const std::string_view own = WallpaperEngine::kWallpaperName;
+#ifdef _WIN32
+    return name.size() == own.size() &&
+           std::equal(name.begin(), name.end(), own.begin(), [](char a, char b) { return asciiLower(a) == b; });
+#else
+    return name == own;
+#endif
+}
+
 } // namespace
 
 std::string WallpaperEngine::pictureFolder() const
@@ -95,7 +109,7 @@ void WallpaperEngine::scanOpenFolder(DirectoryReader& reader, const std::string&
         while (reader.next(name, kind)) {
             if (kind == EntryKind::Other || (kind == EntryKind::Folder && !scanInclusive_))
                 continue;
-            if (kind == EntryKind::File && !isPictureName(name))
+            if (kind == EntryKind::File && (!isPictureName(name) || (depth == 0 && isWallpaperFile(name))))
                 continue;
             level.starts.push_back(static_cast<std::uint32_t>(level.names.size()));
             level.names.append(name);

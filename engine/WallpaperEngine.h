@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <optional>
 #include <random>
+#include <string_view>
 #include <set>
 #include <string>
 #include <unordered_set>
@@ -81,7 +82,9 @@ public:
     std::string logName() const { return FUserName + "." + FEndung; }
     std::string logPath() const { return logPathWith(FEndung); }
     std::string logPathWith(const std::string& endung) const { return FAppPath + FUserName + "." + endung; }
-    std::string wallpaperPath() const { return pictureFolder() + "kelvanor.bmp"; }
+    // The program's own wallpaper file, written into the picture folder itself.
+    static constexpr std::string_view kWallpaperName = "kelvanor.bmp";
+    std::string wallpaperPath() const { return pictureFolder().append(kWallpaperName); }
     std::string helpPath() const { return helpPage_.empty() ? FAppPath + "Hilfe.html" : helpPage_; }
 
     // The application state.

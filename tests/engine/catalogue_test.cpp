@@ -33,6 +33,19 @@ TEST_F(Catalogue, PicturesByExtensionDepthFirstWithRelativeCaptions)
     EXPECT_EQ(engine->FBildListe.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "Dateiname");
 }
 
+// The program's own wallpaper in the picture folder is no picture: in order it
+// would come up again and again, stretched from its own copy. A picture of the
+// user's of that name in a sub-folder stays.
+TEST_F(Catalogue, OwnWallpaperFileIsLeftOut)
+{
+    for (const char* name : {"a.jpg", "kelvanor.bmp", "s/kelvanor.bmp", "z.jpg"})
+        addPicture(name);
+    start();
+    EXPECT_EQ(captions(), (Strings{"a.jpg", "s/kelvanor.bmp", "z.jpg"}));
+    EXPECT_EQ(controls.anzahl, "Anzahl Bilder: 3");
+    EXPECT_EQ(engine->wallpaperPath(), picturePath() + "kelvanor.bmp");
+}
+
 TEST_F(Catalogue, WithoutSubfoldersOnlyTheFolderItself)
 {
     for (const char* name : {"a.jpg", "s/e.jpg"})

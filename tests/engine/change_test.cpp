@@ -80,7 +80,7 @@ TEST_F(Change, RenderedSizeForEveryKindAndMode)
     }
 }
 
-TEST_F(Change, StoresPositionAndDaySelectsAndCataloguesTheWallpaper)
+TEST_F(Change, StoresPositionAndDaySelectsAndLeavesTheWallpaperOutOfTheCatalogue)
 {
     jpeg("a.jpg", 16, 16);
     jpeg("b.jpg", 16, 16, kBlue);
@@ -94,11 +94,11 @@ TEST_F(Change, StoresPositionAndDaySelectsAndCataloguesTheWallpaper)
     EXPECT_EQ(controls.selections, std::vector<int>{1});
     expectNear(std::get<2>(rendered()), kBlue);
 
-    // The wallpaper file is a picture too; rendering it onto itself works.
+    // The wallpaper file written into the picture folder is no picture of the user's.
     engine->FillList();
-    ASSERT_EQ(captions(), (std::vector<std::string>{"a.jpg", "b.jpg", "kelvanor.bmp"}));
+    ASSERT_EQ(captions(), (std::vector<std::string>{"a.jpg", "b.jpg"}));
     engine->FDualMonitor = true;
-    engine->LVDblClick(2);
+    engine->LVDblClick(1);
     auto [w, h, centre] = rendered();
     EXPECT_EQ(w, 960);
     expectNear(centre, kBlue);
