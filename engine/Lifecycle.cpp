@@ -4,6 +4,8 @@
 
 #include "FilePlaces.h"
 
+#include <exception>
+
 namespace kelvanor {
 
 WallpaperEngine::WallpaperEngine(EngineServices services, LocaleFormats formats)
@@ -30,8 +32,16 @@ void WallpaperEngine::FormCreate(const StartupInfo& startup)
         FAppPath += '/';
 
     LoadSettings(true);
-    if (FProtokoll)
-        WriteLog(false);
+    // A start entry that cannot be written is reported once the start is
+    // complete: the rest of the run must not lack the screen size or the list.
+    std::exception_ptr logError;
+    if (FProtokoll) {
+        try {
+            WriteLog(false);
+        } catch (const std::exception&) {
+            logError = std::current_exception();
+        }
+    }
     random_.seed(static_cast<std::mt19937::result_type>(services_.clock.now().time().msecsSinceStartOfDay()));
     const QSize screen = services_.screen.size();
     FScreenWidth = screen.width();
@@ -42,6 +52,8 @@ void WallpaperEngine::FormCreate(const StartupInfo& startup)
     ahead_.setFolder(startup.aheadFolder);
     aheadChoice_ = ahead_.storedChoice();
     renderAhead();
+    if (logError)
+        std::rethrow_exception(logError);
 }
 
 std::string WallpaperEngine::readablePath(const std::string& name) const

@@ -45,6 +45,10 @@ void WallpaperEngine::WriteLog(bool endEntry)
     if (!endEntry) {
         FStartZeit = nowInWholeSeconds();
         startEntry_ = formats_.formatDate(FStartZeit.date()) + '\t' + formats_.formatTime(FStartZeit.time());
+        // A run that ended without its end entry (power loss, kill -9) left its
+        // start entry without a line end: it stays, on a line of its own.
+        if (!buffer.empty() && buffer.back() != '\n')
+            buffer += "\r\n";
         buffer += startEntry_;
     } else {
         const QDateTime end = nowInWholeSeconds();

@@ -3,6 +3,7 @@
 #include "EngineFixture.h"
 
 #include "Error.h"
+#include "TestImages.h"
 #include "TestProcesses.h"
 
 #include "ProfileFile.h"
@@ -73,7 +74,26 @@ TEST_F(Log, RunCutOffByPowerFailureKeepsItsStart)
     startLogging();
     at(9, 0, 0);
     engine->FormDestroy();
-    EXPECT_EQ(readFile(logPath()), "13.12.2024\t09:00:0014.12.2024\t08:00:00\t14.12.2024\t09:00:00\t01:00:00\r\n");
+    EXPECT_EQ(readFile(logPath()),
+              "13.12.2024\t09:00:00\r\n14.12.2024\t08:00:00\t14.12.2024\t09:00:00\t01:00:00\r\n");
+}
+
+// The start goes on when its entry cannot be written: the screen size, the
+// list and the rest are there, and changes work for the whole run.
+TEST_F(Log, StartEntryThatCannotBeWrittenLeavesTheStartComplete)
+{
+    std::filesystem::create_directories(logPath()); // neither readable nor replaceable as a file
+    writeSolidJpeg(picturePath() + "a.jpg", 64, 48, {200, 30, 40});
+    writeIni("[benutzer]\r\nProtokoll=1\r\nDualmonitor=1\r\n");
+    EXPECT_THROW(start(), Error);
+    EXPECT_EQ(engine->FBildListe.count(), 1);
+    engine->M_WechselClick();
+    int width = 0, height = 0;
+    Rgb pixel{};
+    EXPECT_TRUE(readBmp24Pixel(engine->wallpaperPath(), 0, 0, width, height, pixel));
+    EXPECT_EQ(width, 960);
+    EXPECT_EQ(height, 1080);
+    EXPECT_EQ(installer.installed.size(), 1u);
 }
 
 TEST_F(Log, CompleteEntryIsNeverOverwritten)
