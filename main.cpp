@@ -10,6 +10,7 @@
 #include "ErrorReport.h"
 #include "FilePlaces.h"
 #include "QtTranslation.h"
+#include "ScreenInfo.h"
 #include "SingleInstance.h"
 #include "SystemInfo.h"
 #include "TA_Main.h"
@@ -181,7 +182,10 @@ int main(int argc, char* argv[])
         return 0;
     }
 
+    const bool platformChosen = chooseDisplayPlatform();
     QApplication app(argc, argv);
+    if (platformChosen) // programs started later (the help page's browser) choose for themselves
+        qunsetenv("QT_QPA_PLATFORM");
     installGermanQtTexts(app);
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(programIcon());

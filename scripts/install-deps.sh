@@ -11,11 +11,11 @@ set -euo pipefail
 # Building the program.
 build=(
   g++ cmake ninja-build pkg-config dpkg-dev
-  qt6-base-dev libjpeg62-turbo-dev libglib2.0-dev libx11-dev
+  qt6-base-dev libjpeg62-turbo-dev libglib2.0-dev libx11-dev libwayland-dev
 )
-# Running it: Qt's display plugins, its German texts, and the opener of the help page and the log.
+# Running it: Qt's display plugins (X11 and Wayland), its German texts, and the opener of the help page and the log.
 run=(
-  qt6-qpa-plugins qt6-translations-l10n xdg-utils
+  qt6-qpa-plugins qt6-wayland qt6-translations-l10n xdg-utils
 )
 # Tests and benchmarks.
 tests=(
@@ -25,7 +25,7 @@ tests=(
 )
 # Wallpaper tests: the desktops' settings schemas and the XFCE settings daemon.
 desktops=(
-  gsettings-desktop-schemas cinnamon-desktop-data mate-desktop-common xfconf sway swaybg grim
+  gsettings-desktop-schemas cinnamon-desktop-data mate-desktop-common xfconf sway swaybg grim xwayland
 )
 # The Debian package and the checks of the install tree.
 package=(
