@@ -190,8 +190,11 @@ void TCustomEdit::SetText(const QString& value)
 
 void TCustomEdit::SetWindowText(const QString& value)
 {
-    const QScopedValueRollback<bool> silent(FWritingWindowText, true);
-    WriteProgramText(value);
+    {
+        const QScopedValueRollback<bool> silent(FWritingWindowText, true);
+        WriteProgramText(value);
+    }
+    WindowTextWritten();
 }
 
 void TCustomEdit::WriteProgramText(const QString& value)
@@ -317,18 +320,32 @@ TCustomIntEdit::TCustomIntEdit(QWidget* parent)
 
 void TCustomIntEdit::SetValue(int value)
 {
-    FValue = value;
+    StoreValue(value);
     SetWindowText(QString::number(value));
     Change();
+}
+
+void TCustomIntEdit::StoreValue(int value)
+{
+    if (value == FValue)
+        return;
+    FValue = value;
+    emit ValueChanged(value);
 }
 
 void TCustomIntEdit::Change()
 {
     if (const std::optional<int> parsed = ParseInteger(text()))
-        FValue = *parsed;
+        StoreValue(*parsed);
     else if (FBeep)
         MessageBeep();
     TCustomEdit::Change();
+}
+
+void TCustomIntEdit::WindowTextWritten()
+{
+    if (const std::optional<int> parsed = ParseInteger(text()))
+        StoreValue(*parsed);
 }
 
 void TCustomIntEdit::Reject(QChar& Key)

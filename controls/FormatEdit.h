@@ -55,6 +55,8 @@ protected:
     virtual void FilterKey(QChar& Key);
     // Focus lost: fires OnExit.
     virtual void DoExit();
+    // After another window wrote the text (SetWindowText); no change step.
+    virtual void WindowTextWritten() {}
 
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
@@ -103,12 +105,19 @@ public:
     // Stores the value and rewrites the text, always: the change step runs once.
     void SetValue(int value);
 
+signals:
+    // Every change of Value, whichever way it came: a buddy up-down follows it.
+    void ValueChanged(int value);
+
 protected:
     void Change() override;
     void FilterKey(QChar& Key) override;
     void DoExit() override;
+    // A number written by the up-down is the value, without a change step.
+    void WindowTextWritten() override;
 
 private:
+    void StoreValue(int value);
     void Reject(QChar& Key);
     int Caret() const;
 

@@ -91,6 +91,7 @@ protected:
 
 private:
     LRESULT SetBuddy(QWidget* buddy);
+    void FollowBuddyValue();
     void PlaceBesideBuddy();
     bool HandleArrowKey(const QKeyEvent* event);
     void StartHold(int direction);
@@ -105,6 +106,7 @@ private:
     quint32 FStyle;
     UpDownOwner& FOwner;
     QPointer<QWidget> FBuddy;
+    QMetaObject::Connection FBuddyValueWatch;
     int FMin = 0;
     int FMax = 100;
     int FPos = 0;

@@ -239,10 +239,11 @@ LRESULT TCustomUpDownEx::UpDownNotify(quint32 message, WPARAM wParam, LPARAM lPa
         const qint16 before = FPosition;
         if (OnChanging)
             OnChanging(this, allowChange);
-        // An allowed step starts where the arrows start it (the number typed
-        // into the buddy, when valid), so that a click tells the direction of
-        // this step. A position written while asking stands.
-        if (allowChange && FPosition == before)
+        // The step starts where the arrows start it (the number typed into
+        // the buddy, when valid), so that a click tells the direction of this
+        // step and a refused one reports none. A position written while
+        // asking stands.
+        if (FPosition == before)
             FPosition = qint16(change->iPos);
         return allowChange ? 0 : 1;
     }
