@@ -32,6 +32,9 @@ QString CharactersOf(const QKeyEvent* event)
     case Qt::Key_Backtab: return QString();
     default: break;
     }
+    // Select all produces no character: it selects, in every edit.
+    if (event->matches(QKeySequence::SelectAll))
+        return QString();
     const Qt::KeyboardModifiers mods = event->modifiers();
     if ((mods & Qt::ControlModifier) && !(mods & Qt::AltModifier)) {
         if (event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z)

@@ -17,7 +17,8 @@ using TKeyPressEvent = std::function<void(QObject* Sender, QChar& Key)>;
 // and every edit by the user runs the change step once; a direct write of
 // the window text (as the up-down makes) runs none. Every character that
 // reaches it, from a key or committed by an input method (dead keys,
-// compose sequences), goes through the key handling one by one. Focus entry
+// compose sequences), goes through the key handling one by one; select all
+// (Ctrl+A) is no character and selects, in the integer edit too. Focus entry
 // and exit happen on every move of the focus, the activation of another
 // window included; only a menu that opens over the field is neither.
 class TCustomEdit : public QLineEdit {

@@ -30,8 +30,9 @@ UpDownControl::UpDownControl(QWidget* host, quint32 style, UpDownOwner& owner)
     , FOwner(owner)
     , FAccel{{0, 1}, {2, 5}, {5, 20}}
 {
-    // A stop of the tab order in its host's place: its arrow keys step there.
-    setFocusPolicy(Qt::TabFocus);
+    // The host is the stop of the tab order, so that the focus rests on the
+    // control that screen readers know; its arrow keys come here.
+    setFocusPolicy(Qt::NoFocus);
     setGeometry(host->rect());
     // Held down, an arrow repeats only while the pointer is on it; dragged
     // away it pauses and looks released, and it goes on when the pointer
@@ -291,10 +292,9 @@ bool UpDownControl::HandleArrowKey(const QKeyEvent* event)
     return true;
 }
 
-void UpDownControl::keyPressEvent(QKeyEvent* event)
+bool UpDownControl::HostKeyPress(const QKeyEvent* event)
 {
-    if (!(FStyle & UDS_ARROWKEYS) || !HandleArrowKey(event))
-        QWidget::keyPressEvent(event);
+    return (FStyle & UDS_ARROWKEYS) && HandleArrowKey(event);
 }
 
 bool UpDownControl::eventFilter(QObject* watched, QEvent* event)
@@ -324,7 +324,7 @@ void UpDownControl::paintEvent(QPaintEvent*)
             : (direction > 0 ? QStyle::PE_IndicatorArrowUp : QStyle::PE_IndicatorArrowDown);
         style()->drawPrimitive(element, &arrow, &painter, this);
     }
-    if (hasFocus()) {
+    if (parentWidget()->hasFocus()) {
         QStyleOptionFocusRect focus;
         focus.initFrom(this);
         focus.rect = rect().adjusted(1, 1, -1, -1);

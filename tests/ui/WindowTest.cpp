@@ -277,7 +277,7 @@ TEST_F(Window, TabOrder)
         return w->objectName();
     };
     const QString forward = QStringLiteral(
-        "OK Abbruch Protokoll Endung BildPath Interval_UD Interval BildZufall DualMonitor Inclusive LV OK");
+        "OK Abbruch Protokoll Endung BildPath SearchBildPath Interval_UD Interval BildZufall DualMonitor Inclusive LV OK");
     // Around the window from OK, each way.
     auto tour = [&](Qt::KeyboardModifiers modifiers) {
         find<QWidget>("OK")->setFocus();
@@ -294,7 +294,7 @@ TEST_F(Window, TabOrder)
     EXPECT_EQ(tour(Qt::ShiftModifier).join(u' ').toStdString(), backward.join(u' ').toStdString());
 
     // Reached by Tab, the up-down's arrow keys step the interval.
-    find<QWidget>("BildPath")->setFocus();
+    find<QWidget>("SearchBildPath")->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     ASSERT_EQ(focused().toStdString(), "Interval_UD");
     const int before = find<TIntEdit>("Interval")->Value();
@@ -326,7 +326,7 @@ TEST_F(Window, IntervalStaysWithinItsRange)
     }
     // The arrows write their position into the edit.
     Interval()->SetValue(20);
-    QTest::keyClick(find<QWidget>("Interval_UD")->focusProxy(), Qt::Key_Up);
+    QTest::keyClick(find<QWidget>("Interval_UD"), Qt::Key_Up);
     EXPECT_EQ(Interval()->Value(), 21);
     SetBeepHook(nullptr);
 }
