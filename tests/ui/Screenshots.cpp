@@ -52,7 +52,11 @@ int main(int argc, char** argv)
     QTest::qWait(200);
     save(&window, out + QLatin1Char('/') + prefix + QStringLiteral("-settings.png"));
     save(preview, out + QLatin1Char('/') + prefix + QStringLiteral("-preview.png"));
-    // The keyboard's focus on the two controls that draw their own.
+    // The keyboard's focus on the two controls that draw their own, as Tab leaves it.
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window))
+        std::fprintf(stderr, "the settings window did not become active\n");
+    window.setAttribute(Qt::WA_KeyboardFocusChange);
     for (const char* name : {"SearchBildPath", "Interval_UD"}) {
         window.findChild<QWidget*>(QLatin1String(name))->setFocus(Qt::TabFocusReason);
         QTest::qWait(50);
