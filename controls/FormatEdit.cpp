@@ -32,6 +32,9 @@ QString CharactersOf(const QKeyEvent* event)
     case Qt::Key_Backtab: return QString();
     default: break;
     }
+    // Select all produces no character: it selects, in every edit.
+    if (event->matches(QKeySequence::SelectAll))
+        return QString();
     const Qt::KeyboardModifiers mods = event->modifiers();
     if ((mods & Qt::ControlModifier) && !(mods & Qt::AltModifier)) {
         if (event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z)
@@ -190,8 +193,11 @@ void TCustomEdit::SetText(const QString& value)
 
 void TCustomEdit::SetWindowText(const QString& value)
 {
-    const QScopedValueRollback<bool> silent(FWritingWindowText, true);
-    WriteProgramText(value);
+    {
+        const QScopedValueRollback<bool> silent(FWritingWindowText, true);
+        WriteProgramText(value);
+    }
+    WindowTextWritten();
 }
 
 void TCustomEdit::WriteProgramText(const QString& value)
@@ -317,18 +323,32 @@ TCustomIntEdit::TCustomIntEdit(QWidget* parent)
 
 void TCustomIntEdit::SetValue(int value)
 {
-    FValue = value;
+    StoreValue(value);
     SetWindowText(QString::number(value));
     Change();
+}
+
+void TCustomIntEdit::StoreValue(int value)
+{
+    if (value == FValue)
+        return;
+    FValue = value;
+    emit ValueChanged(value);
 }
 
 void TCustomIntEdit::Change()
 {
     if (const std::optional<int> parsed = ParseInteger(text()))
-        FValue = *parsed;
+        StoreValue(*parsed);
     else if (FBeep)
         MessageBeep();
     TCustomEdit::Change();
+}
+
+void TCustomIntEdit::WindowTextWritten()
+{
+    if (const std::optional<int> parsed = ParseInteger(text()))
+        StoreValue(*parsed);
 }
 
 void TCustomIntEdit::Reject(QChar& Key)

@@ -17,7 +17,8 @@ using TKeyPressEvent = std::function<void(QObject* Sender, QChar& Key)>;
 // and every edit by the user runs the change step once; a direct write of
 // the window text (as the up-down makes) runs none. Every character that
 // reaches it, from a key or committed by an input method (dead keys,
-// compose sequences), goes through the key handling one by one. Focus entry
+// compose sequences), goes through the key handling one by one; select all
+// (Ctrl+A) is no character and selects, in the integer edit too. Focus entry
 // and exit happen on every move of the focus, the activation of another
 // window included; only a menu that opens over the field is neither.
 class TCustomEdit : public QLineEdit {
@@ -55,6 +56,8 @@ protected:
     virtual void FilterKey(QChar& Key);
     // Focus lost: fires OnExit.
     virtual void DoExit();
+    // After another window wrote the text (SetWindowText); no change step.
+    virtual void WindowTextWritten() {}
 
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
@@ -103,12 +106,19 @@ public:
     // Stores the value and rewrites the text, always: the change step runs once.
     void SetValue(int value);
 
+signals:
+    // Every change of Value, whichever way it came: a buddy up-down follows it.
+    void ValueChanged(int value);
+
 protected:
     void Change() override;
     void FilterKey(QChar& Key) override;
     void DoExit() override;
+    // A number written by the up-down is the value, without a change step.
+    void WindowTextWritten() override;
 
 private:
+    void StoreValue(int value);
     void Reject(QChar& Key);
     int Caret() const;
 

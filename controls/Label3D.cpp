@@ -1,5 +1,6 @@
 #include "Label3D.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QKeySequence>
@@ -194,6 +195,8 @@ void TCustomLabel3D::SetCaption(const QString& value)
     ApplyAutoSize();
     update();
     UpdateAccelShortcut();
+    QAccessibleEvent renamed(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&renamed);
 }
 
 void TCustomLabel3D::SetColor(TColor value)

@@ -127,6 +127,8 @@ public:
     const QFont& DrawFont() const { return FDrawFont; }
 
     virtual QString GetCaptionText() const { return FCaption; }
+    // The caption, or the lines of the list when it has any.
+    QString TextToShow() const;
     // Fits Width and Height to the text while AutoSize holds.
     virtual void ApplyAutoSize();
     // The size that fits the text with the border and the offsets, as
@@ -155,7 +157,6 @@ private:
     void DrawBorder();
     void FitFont(const TRect& bounds, quint32 flags);
     void DrawTextLayer(const QString& text, const TRect& rect, quint32 flags, int dx, int dy, const QColor& color);
-    QString TextToShow() const;
     QColor SystemColor(TColor color) const;
     bool FocusControlCanFocus() const;
     void UpdateAccelShortcut();

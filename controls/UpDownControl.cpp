@@ -30,8 +30,9 @@ UpDownControl::UpDownControl(QWidget* host, quint32 style, UpDownOwner& owner)
     , FOwner(owner)
     , FAccel{{0, 1}, {2, 5}, {5, 20}}
 {
-    // A stop of the tab order in its host's place: its arrow keys step there.
-    setFocusPolicy(Qt::TabFocus);
+    // The host is the stop of the tab order, so that the focus rests on the
+    // control that screen readers know; its arrow keys come here.
+    setFocusPolicy(Qt::NoFocus);
     setGeometry(host->rect());
     // Held down, an arrow repeats only while the pointer is on it; dragged
     // away it pauses and looks released, and it goes on when the pointer
@@ -103,12 +104,26 @@ LRESULT UpDownControl::SetBuddy(QWidget* buddy)
     if (old)
         old->removeEventFilter(this);
     FBuddy = buddy;
+    FollowBuddyValue();
     if (!buddy)
         return LRESULT(old);
     if (FStyle & UDS_ARROWKEYS)
         buddy->installEventFilter(this);
     PlaceBesideBuddy();
     return LRESULT(old);
+}
+
+// An integer edit's value and the position never part: what the user types,
+// pastes or the program writes there is the position at once, so that the
+// edit's rewrite on leaving never shows anything else.
+void UpDownControl::FollowBuddyValue()
+{
+    disconnect(FBuddyValueWatch);
+    auto* edit = qobject_cast<TCustomIntEdit*>(FBuddy.data());
+    if (!edit || !(FStyle & UDS_SETBUDDYINT))
+        return;
+    FBuddyValueWatch = connect(edit, &TCustomIntEdit::ValueChanged, this,
+                               [this](int value) { FPos = ClampToRange(value); });
 }
 
 // Narrows the buddy by the control's width and moves into the strip it freed.
@@ -151,7 +166,9 @@ void UpDownControl::WriteBuddyText()
     if (!FBuddy || !(FStyle & UDS_SETBUDDYINT))
         return;
     QString digits = QString::number(std::abs(FPos));
-    if (!(FStyle & UDS_NOTHOUSANDS)) {
+    // An integer edit reads no separators: it would take the text for invalid.
+    const bool separated = !(FStyle & UDS_NOTHOUSANDS) && !qobject_cast<TCustomIntEdit*>(FBuddy.data());
+    if (separated) {
         const QString separator = QLocale().groupSeparator();
         for (qsizetype i = digits.size() - 3; i > 0; i -= 3)
             digits.insert(i, separator);
@@ -189,26 +206,21 @@ bool UpDownControl::Offset(int delta)
     return moved;
 }
 
-// One step: ask the owner, move, show, report. A step starts from the
-// number shown in the buddy when that is valid, and only once it is
-// allowed: a refused step moves nothing, the position stays. The report
-// goes out also when the step was refused or stopped at an end.
+// One step: ask the owner, move, show, report. A step first takes the
+// number shown in the buddy, when valid, as its position (as a query does);
+// a refused step moves nothing from there. The report goes out also when
+// the step was refused or stopped at an end.
 void UpDownControl::Step(int direction)
 {
-    const int before = FPos;
-    int start = FPos;
     if (FBuddy && (FStyle & UDS_SETBUDDYINT))
-        start = BuddyInt().value_or(FPos);
-    NMUPDOWN change{UDN_DELTAPOS, start, direction * CurrentIncrement()};
+        FPos = BuddyInt().value_or(FPos);
+    NMUPDOWN change{UDN_DELTAPOS, FPos, direction * CurrentIncrement()};
     const bool refused = FOwner.UpDownNotify(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&change)) != 0;
     if (FDestroyed)
         return;
-    if (!refused) {
-        if (FPos == before)  // a position set while asking stands
-            FPos = start;
-        if (Offset(change.iDelta))
-            WriteBuddyText();
-    }
+    // A position set while asking stands, and the step starts there.
+    if (!refused && Offset(change.iDelta))
+        WriteBuddyText();
     FOwner.UpDownNotify((FStyle & UDS_HORZ) ? WM_HSCROLL : WM_VSCROLL, WPARAM(MakeLong(SB_THUMBPOSITION, FPos)), 0);
 }
 
@@ -280,10 +292,9 @@ bool UpDownControl::HandleArrowKey(const QKeyEvent* event)
     return true;
 }
 
-void UpDownControl::keyPressEvent(QKeyEvent* event)
+bool UpDownControl::HostKeyPress(const QKeyEvent* event)
 {
-    if (!(FStyle & UDS_ARROWKEYS) || !HandleArrowKey(event))
-        QWidget::keyPressEvent(event);
+    return (FStyle & UDS_ARROWKEYS) && HandleArrowKey(event);
 }
 
 bool UpDownControl::eventFilter(QObject* watched, QEvent* event)
@@ -313,7 +324,7 @@ void UpDownControl::paintEvent(QPaintEvent*)
             : (direction > 0 ? QStyle::PE_IndicatorArrowUp : QStyle::PE_IndicatorArrowDown);
         style()->drawPrimitive(element, &arrow, &painter, this);
     }
-    if (hasFocus()) {
+    if (parentWidget()->hasFocus()) {
         QStyleOptionFocusRect focus;
         focus.initFrom(this);
         focus.rect = rect().adjusted(1, 1, -1, -1);

@@ -78,6 +78,10 @@ public:
     ~UpDownControl() override;
 
     LRESULT Perform(quint32 message, WPARAM wParam, LPARAM lParam);
+    // The position, without querying the buddy.
+    int CurrentPos() const { return FPos; }
+    // An arrow key typed while the host has the focus; true when it stepped.
+    bool HostKeyPress(const QKeyEvent* event);
     // Lets go of the buddy and sends nothing more; the owner deletes it later.
     void DestroyWindow();
 
@@ -86,11 +90,11 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     LRESULT SetBuddy(QWidget* buddy);
+    void FollowBuddyValue();
     void PlaceBesideBuddy();
     bool HandleArrowKey(const QKeyEvent* event);
     void StartHold(int direction);
@@ -105,6 +109,7 @@ private:
     quint32 FStyle;
     UpDownOwner& FOwner;
     QPointer<QWidget> FBuddy;
+    QMetaObject::Connection FBuddyValueWatch;
     int FMin = 0;
     int FMax = 100;
     int FPos = 0;

@@ -2,6 +2,7 @@
 
 #include "FormatEdit.h"
 
+#include <QAccessible>
 #include <QListView>
 #include <QResizeEvent>
 #include <QStyle>
@@ -48,7 +49,6 @@ void TCustomUpDownEx::CreateWnd()
 {
     FHandle = new UpDownControl(this, CreateParams(), *this);
     FHandle->show();
-    setFocusProxy(FHandle);
     if (FAssociate) {
         AttachWithCompensation(FAssociate);
         Perform(UDM_SETBUDDY, WPARAM(FAssociate), 0);
@@ -63,7 +63,6 @@ void TCustomUpDownEx::RecreateWnd()
     if (!FHandle)
         return;
     // The old arrows may be in the middle of a step of their own: they go later.
-    setFocusProxy(nullptr);
     FHandle->DestroyWindow();
     FHandle->deleteLater();
     FHandle = nullptr;
@@ -185,6 +184,18 @@ void TCustomUpDownEx::SetPosition(qint16 value)
     FPosition = value;
     if (FHandle)
         Perform(UDM_SETPOS, 0, MakeLong(value, 0));
+    ReportValueChange();
+}
+
+qint16 TCustomUpDownEx::ShownPosition() const
+{
+    return FHandle ? qint16(FHandle->CurrentPos()) : FPosition;
+}
+
+void TCustomUpDownEx::ReportValueChange()
+{
+    QAccessibleValueChangeEvent event(this, ShownPosition());
+    QAccessible::updateAccessibility(&event);
 }
 
 bool TCustomUpDownEx::Accepts(const QWidget* buddy) const
@@ -239,10 +250,11 @@ LRESULT TCustomUpDownEx::UpDownNotify(quint32 message, WPARAM wParam, LPARAM lPa
         const qint16 before = FPosition;
         if (OnChanging)
             OnChanging(this, allowChange);
-        // An allowed step starts where the arrows start it (the number typed
-        // into the buddy, when valid), so that a click tells the direction of
-        // this step. A position written while asking stands.
-        if (allowChange && FPosition == before)
+        // The step starts where the arrows start it (the number typed into
+        // the buddy, when valid), so that a click tells the direction of this
+        // step and a refused one reports none. A position written while
+        // asking stands.
+        if (FPosition == before)
             FPosition = qint16(change->iPos);
         return allowChange ? 0 : 1;
     }
@@ -251,6 +263,7 @@ LRESULT TCustomUpDownEx::UpDownNotify(quint32 message, WPARAM wParam, LPARAM lPa
         if (OnClick && position != FPosition)
             OnClick(this, position > FPosition ? udStepUp : udStepDown);
         FPosition = position;
+        ReportValueChange();
         if (OnChange)
             OnChange(this, position);
     }
@@ -261,6 +274,27 @@ void TCustomUpDownEx::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     HandleNeeded();
+}
+
+void TCustomUpDownEx::keyPressEvent(QKeyEvent* event)
+{
+    if (!FHandle || !FHandle->HostKeyPress(event))
+        QWidget::keyPressEvent(event);
+}
+
+// The arrows draw the focus frame.
+void TCustomUpDownEx::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    if (FHandle)
+        FHandle->update();
+}
+
+void TCustomUpDownEx::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    if (FHandle)
+        FHandle->update();
 }
 
 // The arrows are drawn anew at the new size.

@@ -42,6 +42,8 @@ public:
     // Reading asks the arrows, which take a valid number typed into the buddy.
     qint16 Position();
     void SetPosition(qint16 value);
+    // The position as the arrows hold it, without a query of the buddy.
+    qint16 ShownPosition() const;
     bool Thousands() const { return FThousands; }
     void SetThousands(bool value);
     bool Wrap() const { return FWrap; }
@@ -62,6 +64,9 @@ protected:
 
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     LRESULT UpDownNotify(quint32 message, WPARAM wParam, LPARAM lParam) override;
@@ -75,6 +80,7 @@ private:
     void SendIncrement();
     bool Accepts(const QWidget* buddy) const;
     void AssociateDestroyed();
+    void ReportValueChange();
 
     bool FArrowKeys = true;
     QWidget* FAssociate = nullptr;

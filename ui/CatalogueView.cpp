@@ -1,6 +1,9 @@
 #include "CatalogueView.h"
 
+#include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QStyledItemDelegate>
 
 namespace kelvanor {
@@ -44,6 +47,38 @@ void CatalogueView::mouseDoubleClickEvent(QMouseEvent* event)
     QTreeView::mouseDoubleClickEvent(event);
     if (onDoubleClick)
         onDoubleClick();
+}
+
+void CatalogueView::contextMenuEvent(QContextMenuEvent* event)
+{
+    showPictureMenu(event->reason() == QContextMenuEvent::Keyboard ? keyboardMenuPlace() : event->globalPos());
+}
+
+// Shift+F10 is the menu key of keyboards without one.
+void CatalogueView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        showPictureMenu(keyboardMenuPlace());
+        return;
+    }
+    QTreeView::keyPressEvent(event);
+}
+
+void CatalogueView::showPictureMenu(const QPoint& globalPos)
+{
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("Als Hintergrundbild zeigen"), this, [this] {
+        if (onDoubleClick)
+            onDoubleClick();
+    });
+    menu.exec(globalPos);
+}
+
+QPoint CatalogueView::keyboardMenuPlace() const
+{
+    const QRect row = visualRect(currentIndex());
+    const QPoint place = row.isValid() ? row.bottomLeft() : QPoint(0, 0);
+    return viewport()->mapToGlobal(place);
 }
 
 void CatalogueView::focusInEvent(QFocusEvent* event)

@@ -1,6 +1,7 @@
 #include "TA_Main.h"
 
 #include "CatalogueView.h"
+#include "ControlsAccessible.h"
 #include "Error.h"
 #include "ErrorReport.h"
 #include "FixedFrame.h"
@@ -78,6 +79,7 @@ TA_Main::TA_Main(WallpaperInstaller& installer, const StartupInfo& startup)
 {
     setObjectName(QStringLiteral("A_Main"));
     setWindowTitle(QStringLiteral("Kelvanor - Settings"));
+    InstallControlsAccessibility();
     createComponents();
     fitColumns();
     setTabOrder();
@@ -156,7 +158,9 @@ void TA_Main::createComponents()
     SearchBildPath->setAutoRaise(true);
     SearchBildPath->setIcon(style()->standardIcon(QStyle::SP_DirIcon));
     SearchBildPath->setIconSize(QSize(16, 16));
-    SearchBildPath->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab and pressed with the space bar: the only way to the folder dialog.
+    SearchBildPath->setFocusPolicy(Qt::TabFocus);
+    SearchBildPath->setAccessibleName(QStringLiteral("Bilderverzeichnis wählen"));
     SearchBildPath->setToolTip(QStringLiteral("Dialog zum Suchen des Bilderverzeichnisses aufrufen."));
     connect(SearchBildPath, &QToolButton::clicked, this, [this] { runReported([this] { SearchBildPathClick(); }); });
 
@@ -256,6 +260,13 @@ void TA_Main::createComponents()
     place(LV, QRect(390, 28, 295, 152));
     LV->setModel(&engine_.FBildListe);
     LV->onDoubleClick = [this] { runReported([this] { LVDblClick(); }); };
+    LV->setAccessibleName(QStringLiteral("Bilder"));
+
+    // The labels name their controls for screen readers; the captions have
+    // no accelerator, so the keyboard stays as it was.
+    L_Verz->SetFocusControl(BildPath);
+    L_Endung->SetFocusControl(Endung);
+    L_Intervall->SetFocusControl(Interval);
 }
 
 void TA_Main::place(QWidget* control, const QRect& designed)
@@ -297,7 +308,7 @@ void TA_Main::fitColumns()
 
 void TA_Main::setTabOrder()
 {
-    QWidget* const order[] = {OK, Abbruch, Protokoll, Endung, BildPath, Interval_UD,
+    QWidget* const order[] = {OK, Abbruch, Protokoll, Endung, BildPath, SearchBildPath, Interval_UD,
                               Interval, BildZufall, DualMonitor, Inclusive, Liste, LV};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         QWidget::setTabOrder(order[i], order[i + 1]);

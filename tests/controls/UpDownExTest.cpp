@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 
 QT_BEGIN_NAMESPACE
@@ -114,18 +115,18 @@ const StepCase kStepCases[] = {
     {"Up", 5, nullptr, true, false, true, {"changing", "click:up:6", "change:6"}, "6", 6},
     {"Down", 5, nullptr, true, false, false, {"changing", "click:down:4", "change:4"}, "4", 4},
     {"Refused", 5, nullptr, false, false, true, {"changing", "change:5"}, "5", 5},
-    {"UpAtMax", 1440, nullptr, true, false, true, {"changing", "change:1440"}, "1.440", 1440},
+    {"UpAtMax", 1440, nullptr, true, false, true, {"changing", "change:1440"}, "1440", 1440},
     {"DownAtMin", 0, nullptr, true, false, false, {"changing", "change:0"}, "0", 0},
     {"UpAtMaxWraps", 1440, nullptr, true, true, true, {"changing", "click:down:0", "change:0"}, "0", 0},
-    {"DownAtMinWraps", 0, nullptr, true, true, false, {"changing", "click:up:1.440", "change:1440"}, "1.440", 1440},
+    {"DownAtMinWraps", 0, nullptr, true, true, false, {"changing", "click:up:1440", "change:1440"}, "1440", 1440},
     {"UpFromTypedNumber", 10, "50", true, false, true, {"changing", "click:up:51", "change:51"}, "51", 51},
     {"UpFromTypedLowerNumber", 9, "3", true, false, true, {"changing", "click:up:4", "change:4"}, "4", 4},
     {"DownFromTypedHigherNumber", 5, "9", true, false, false, {"changing", "click:down:8", "change:8"}, "8", 8},
     {"UpAtMaxTyped", 5, "1440", true, false, true, {"changing", "change:1440"}, "1440", 1440},
-    // A refused step moves nothing: the typed number stays in the buddy, the position stays stored.
-    {"RefusedAfterTypingHigherNumber", 5, "9", false, false, true, {"changing", "change:5"}, "9", 9},
-    {"RefusedAfterTypingLowerNumber", 9, "3", false, false, true, {"changing", "change:9"}, "3", 3},
-    {"RefusedDownAfterTyping", 5, "9", false, false, false, {"changing", "change:5"}, "9", 9},
+    // A refused step moves nothing: the typed number is the position and stays, without a click.
+    {"RefusedAfterTypingHigherNumber", 5, "9", false, false, true, {"changing", "change:9"}, "9", 9},
+    {"RefusedAfterTypingLowerNumber", 9, "3", false, false, true, {"changing", "change:3"}, "3", 3},
+    {"RefusedDownAfterTyping", 5, "9", false, false, false, {"changing", "change:9"}, "9", 9},
 };
 
 class UpDownSteps : public UpDownTest, public testing::WithParamInterface<StepCase> {};
@@ -143,6 +144,7 @@ TEST_P(UpDownSteps, EventsTextAndPosition)
     ClickArrow(c.up);
     EXPECT_EQ(events, c.events);
     EXPECT_EQ(edit->Text(), QString::fromLatin1(c.shown));
+    EXPECT_EQ(edit->Value(), c.position);
     EXPECT_EQ(upDown->Position(), c.position);
     EXPECT_EQ(beeps, 0);
 }
@@ -161,17 +163,73 @@ TEST_F(UpDownTest, StandsBesideTheBuddyWhichKeepsItsPlace)
     EXPECT_EQ(upDown->geometry(), QRect(80, 63, 16, 21));
 }
 
-TEST_F(UpDownTest, BuddyTextHasTheLocalesThousandsSeparatorUnlessSwitchedOff)
+// An integer edit reads no separators, so it gets none; another buddy gets
+// the locale's unless they are switched off.
+TEST_F(UpDownTest, BuddyTextHasTheLocalesThousandsSeparatorUnlessAnIntegerEditOrSwitchedOff)
 {
     StartAt(1439);
     ClickArrow(true);
-    EXPECT_EQ(edit->Text(), QStringLiteral("1.440"));
+    EXPECT_EQ(edit->Text(), QStringLiteral("1440"));
+
+    auto* plain = new QLineEdit(&form);
+    plain->setGeometry(10, 10, 60, 21);
+    upDown->SetAssociate(plain);
+    StartAt(1439);
+    ClickArrow(true);
+    EXPECT_EQ(plain->text(), QStringLiteral("1.440"));
     EXPECT_EQ(upDown->Position(), 1440);
 
     upDown->SetThousands(false);
     StartAt(1439);
     ClickArrow(true);
-    EXPECT_EQ(edit->Text(), QStringLiteral("1440"));
+    EXPECT_EQ(plain->text(), QStringLiteral("1440"));
+}
+
+// The edit's value and the position agree whichever changed and however, in
+// a locale whose separator is a point and one whose separator is a comma;
+// leaving the edit then shows the same number.
+TEST_F(UpDownTest, EditValueAndPositionAlwaysAgree)
+{
+    struct Way {
+        const char* name;
+        std::function<void(int)> set;
+    };
+    const Way ways[] = {
+        {"position written", [this](int n) { upDown->SetPosition(qint16(n)); }},
+        {"value written", [this](int n) { edit->SetValue(n); }},
+        {"typed", [this](int n) {
+             edit->setFocus();
+             edit->selectAll();
+             QTest::keyClicks(edit, QString::number(n));
+         }},
+        {"stepped up to it", [this](int n) {
+             upDown->SetPosition(qint16(n - 1));
+             ClickArrow(true);
+         }},
+    };
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    auto* other = new QLineEdit(&form);
+    other->setGeometry(10, 10, 60, 21);
+    other->show();
+    for (const QLocale& locale : {QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::English, QLocale::UnitedStates)}) {
+        QLocale::setDefault(locale);
+        for (const Way& way : ways) {
+            for (const int n : {12, 999, 1440}) {
+                SCOPED_TRACE(locale.name().toStdString() + ", " + way.name + ", " + std::to_string(n));
+                StartAt(n == 12 ? 500 : 7);
+                way.set(n);
+                EXPECT_EQ(edit->Value(), n);
+                EXPECT_EQ(upDown->Position(), n);
+                edit->setFocus(Qt::TabFocusReason);
+                other->setFocus(Qt::TabFocusReason);
+                EXPECT_EQ(edit->Text(), QString::number(n));
+                EXPECT_EQ(edit->Value(), n);
+                EXPECT_EQ(upDown->Position(), n);
+                EXPECT_EQ(beeps, 0);
+            }
+        }
+    }
 }
 
 TEST_F(UpDownTest, PositionWritesAndQueries)
@@ -187,7 +245,7 @@ TEST_F(UpDownTest, PositionWritesAndQueries)
 
     // Out of range: the arrows clamp; the cache holds the written value until it is read.
     upDown->SetPosition(2000);
-    EXPECT_EQ(edit->Text(), QStringLiteral("1.440"));
+    EXPECT_EQ(edit->Text(), QStringLiteral("1440"));
     EXPECT_EQ(upDown->Position(), 1440);
 
     // A number out of range in the buddy is not taken.
@@ -347,13 +405,14 @@ TEST_F(UpDownTest, BindingWritesThePositionThroughTheTextProperty)
     EXPECT_EQ(events, QStringList{"edit-change"});
 }
 
+// The edit's change step does not run, but its value follows the text.
 TEST_F(UpDownTest, StepsWriteTheBuddyWithoutItsChangeStep)
 {
     StartAt(1);
     ClickArrow(true);
     EXPECT_FALSE(events.contains(QStringLiteral("edit-change")));
     EXPECT_EQ(edit->Text(), QStringLiteral("2"));
-    EXPECT_EQ(edit->Value(), 0);
+    EXPECT_EQ(edit->Value(), 2);
 }
 
 TEST_F(UpDownTest, RebuildingInsideAStepIsSafe)

@@ -52,6 +52,17 @@ int main(int argc, char** argv)
     QTest::qWait(200);
     save(&window, out + QLatin1Char('/') + prefix + QStringLiteral("-settings.png"));
     save(preview, out + QLatin1Char('/') + prefix + QStringLiteral("-preview.png"));
+    // The keyboard's focus on the two controls that draw their own, as Tab leaves it.
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window))
+        std::fprintf(stderr, "the settings window did not become active\n");
+    window.setAttribute(Qt::WA_KeyboardFocusChange);
+    for (const char* name : {"SearchBildPath", "Interval_UD"}) {
+        window.findChild<QWidget*>(QLatin1String(name))->setFocus(Qt::TabFocusReason);
+        QTest::qWait(50);
+        save(&window, out + QLatin1Char('/') + prefix + QStringLiteral("-focus-") + QLatin1String(name) +
+                          QStringLiteral(".png"));
+    }
 
     // Both windows where they stand on the screen, to see the docking.
     const QRect both = window.frameGeometry().united(preview->frameGeometry()).adjusted(-10, -10, 10, 10);

@@ -17,6 +17,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <functional>
 #include <filesystem>
 #include <regex>
 #include <gmock/gmock.h>
@@ -276,7 +277,7 @@ TEST_F(Window, TabOrder)
         return w->objectName();
     };
     const QString forward = QStringLiteral(
-        "OK Abbruch Protokoll Endung BildPath Interval_UD Interval BildZufall DualMonitor Inclusive LV OK");
+        "OK Abbruch Protokoll Endung BildPath SearchBildPath Interval_UD Interval BildZufall DualMonitor Inclusive LV OK");
     // Around the window from OK, each way.
     auto tour = [&](Qt::KeyboardModifiers modifiers) {
         find<QWidget>("OK")->setFocus();
@@ -293,7 +294,7 @@ TEST_F(Window, TabOrder)
     EXPECT_EQ(tour(Qt::ShiftModifier).join(u' ').toStdString(), backward.join(u' ').toStdString());
 
     // Reached by Tab, the up-down's arrow keys step the interval.
-    find<QWidget>("BildPath")->setFocus();
+    find<QWidget>("SearchBildPath")->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     ASSERT_EQ(focused().toStdString(), "Interval_UD");
     const int before = find<TIntEdit>("Interval")->Value();
@@ -325,9 +326,52 @@ TEST_F(Window, IntervalStaysWithinItsRange)
     }
     // The arrows write their position into the edit.
     Interval()->SetValue(20);
-    QTest::keyClick(find<QWidget>("Interval_UD")->focusProxy(), Qt::Key_Up);
+    QTest::keyClick(find<QWidget>("Interval_UD"), Qt::Key_Up);
     EXPECT_EQ(Interval()->Value(), 21);
     SetBeepHook(nullptr);
+}
+
+// The stored interval survives the focus passing through its field, by Tab
+// and by the mouse, in a locale that groups digits with a point and one that
+// groups them with a comma.
+TEST_F(Window, StoredIntervalSurvivesTheFocusPassingThroughItsField)
+{
+    struct Way {
+        const char* name;
+        std::function<void()> passThrough;
+    };
+    const Way ways[] = {
+        {"Tab", [this] {
+             find<QWidget>("Interval_UD")->setFocus(Qt::TabFocusReason);
+             for (int i = 0; i < 2; ++i)  // into the edit, out of it
+                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+             EXPECT_EQ(QApplication::focusWidget(), find<QWidget>("BildZufall"));
+         }},
+        {"mouse", [this] {
+             QTest::mouseClick(Interval(), Qt::LeftButton, {}, Interval()->rect().center());
+             EXPECT_TRUE(Interval()->hasFocus());
+             QTest::mouseClick(Endung(), Qt::LeftButton, {}, Endung()->rect().center());
+             EXPECT_TRUE(Endung()->hasFocus());
+         }},
+    };
+    for (const QLocale& locale : {QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::English, QLocale::UnitedStates)}) {
+        QLocale::setDefault(locale);
+        for (const Way& way : ways) {
+            for (const int wechselzeit : {0, 12, 999, 1440}) {
+                SCOPED_TRACE(locale.name().toStdString() + ", " + way.name + ", " + std::to_string(wechselzeit));
+                window.reset();
+                startWith("Wechselzeit=" + std::to_string(wechselzeit) + "\r\n");
+                show();
+                EXPECT_EQ(Interval()->Text(), QString::number(wechselzeit));
+                way.passThrough();
+                EXPECT_EQ(Interval()->Text(), QString::number(wechselzeit));
+                click("OK");
+                EXPECT_THAT(settings(), HasSubstr("Wechselzeit=" + std::to_string(wechselzeit) + "\r\n"));
+                EXPECT_EQ(window->engine().FWechselzeit, wechselzeit);
+            }
+        }
+    }
+    QLocale::setDefault(QLocale::c());
 }
 
 TEST_F(Window, WrongInputAtOkIsRefusedWithAMessage)
