@@ -90,8 +90,11 @@ own() { [[ $1 == kelvanor* ]]; }
 
 # The packages the tests get: the default set of install-deps.sh and all they depend on.
 mapfile -t wanted < <("$source_dir/scripts/install-deps.sh" --list)
-installed=$(apt-cache depends --installed --recurse --no-recommends --no-suggests --no-conflicts --no-breaks \
-  --no-replaces --no-enhances "${wanted[@]}" 2>/dev/null | grep -v '^[ <]' | sed 's/:.*//' | sort -u)
+installed=$({
+  printf '%s\n' "${wanted[@]}"
+  apt-cache depends --installed --recurse --no-recommends --no-suggests --no-conflicts --no-breaks \
+    --no-replaces --no-enhances "${wanted[@]}" 2>/dev/null | grep -v '^[ <]' | sed 's/:.*//'
+} | sort -u)
 
 # The files a program may be known to dpkg by: its path and where its links
 # lead, each also in the merged /usr form and without it.
