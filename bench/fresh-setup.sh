@@ -36,7 +36,7 @@ size() { echo $(($(du -smx "$1" | cut -f1) - $(du -smx "$1/src" | cut -f1))); }
 # network namespace of its own. All mounts end with the namespace, and so does
 # every process the command leaves.
 in_root() {
-  unshare --mount --pid --ipc --uts --fork ${3:-} bash -c '
+  unshare --mount --pid --ipc --uts --fork --kill-child ${3:-} bash -c '
     set -e
     root=$1
     mount -t proc proc "$root/proc"
