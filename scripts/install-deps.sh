@@ -17,11 +17,11 @@ build=(
 run=(
   qt6-qpa-plugins qt6-wayland qt6-translations-l10n xdg-utils
 )
-# Tests and benchmarks.
+# Tests and benchmarks (locales: the locale sources that the locale tests compile).
 tests=(
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   xvfb xauth xdotool trayer x11-apps x11-utils imagemagick libjpeg-turbo-progs
-  dbus dbus-bin fonts-dejavu-core hyperfine time bc openbox xfwm4 strace
+  dbus dbus-bin fonts-dejavu-core hyperfine time bc openbox xfwm4 wmctrl locales strace
 )
 # Wallpaper tests: the desktops' settings schemas and the XFCE settings daemon.
 desktops=(

@@ -15,14 +15,52 @@ xvfb_pid=
 program_pid=
 tray_pid=
 wm_pid=
+bus_pid=
+bus_address=
+# Every process the scenario starts inherits this mark, the services a session
+# bus starts for it too, so that its end can tell whether any of them remains.
+export KELVANOR_SCENARIO="$work"
+
+# The processes whose environment holds VARIABLE=VALUE (builtins only, so that
+# the search itself, which would inherit the mark, is none of them).
+processes_with() {
+  local environ entry
+  for environ in /proc/[0-9]*/environ; do
+    while IFS= read -r -d '' entry; do
+      if [ "$entry" = "$1=$2" ]; then
+        environ=${environ#/proc/}
+        echo "${environ%/environ}"
+        break
+      fi
+    done 2>/dev/null <"$environ" || true
+  done
+}
+
+# Ends the session bus and every process that uses it (xfconfd, which the bus
+# started, lives on otherwise and writes into the removed folder).
+end_bus() {
+  [ -n "$bus_pid" ] || return 0
+  kill $(processes_with DBUS_SESSION_BUS_ADDRESS "$bus_address") "$bus_pid" 2>/dev/null || true
+  bus_pid=
+}
 
 cleanup() {
   local pid
   for pid in "$program_pid" "$tray_pid" "$wm_pid" "$xvfb_pid"; do
     [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true
   done
+  end_bus
+  # Nothing the scenario started may outlive it.
+  wait_until 10 session_ended || {
+    echo "FAIL: left running after the scenario:" >&2
+    ps -o pid,ppid,args -p "$(processes_with KELVANOR_SCENARIO "$work" | paste -sd,)" >&2 || true
+    kill -KILL $(processes_with KELVANOR_SCENARIO "$work") 2>/dev/null || true
+    rm -rf "$work"
+    exit 1
+  }
   rm -rf "$work"
 }
+session_ended() { [ -z "$(processes_with KELVANOR_SCENARIO "$work")" ]; }
 trap cleanup EXIT
 
 fail() {
@@ -104,11 +142,23 @@ expect_end() {
   [ "$status" -eq "$expected" ] || fail "the program ended with status $status"
 }
 
+# A private session bus (xfwm4 reads its settings through xfconfd on it).
+start_bus() {
+  local fd
+  exec {fd}< <(env HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" \
+    dbus-daemon --session --fork --print-address=1 --print-pid=1 2>"$work/bus.log")
+  read -r -t 20 bus_address <&"$fd" && read -r -t 20 bus_pid <&"$fd" || fail "dbus-daemon did not start: $(cat "$work/bus.log")"
+  exec {fd}<&-
+}
+
 # start_wm openbox|xfwm4: a window manager with its default settings, ready
 # once it names itself on the root window.
 start_wm() {
   local wm=(openbox --sm-disable)
-  [ "$1" = xfwm4 ] && wm=(dbus-run-session -- xfwm4 --compositor=off --sm-client-disable)
+  if [ "$1" = xfwm4 ]; then
+    start_bus
+    wm=(env DBUS_SESSION_BUS_ADDRESS="$bus_address" xfwm4 --compositor=off --sm-client-disable)
+  fi
   env HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" "${wm[@]}" >"$work/wm.log" 2>&1 &
   wm_pid=$!
   wait_until 20 wm_runs || fail "$1 did not start: $(cat "$work/wm.log")"
