@@ -32,6 +32,7 @@ shell_commands() {
       n = split(segment, words, /[ \t]+/)
       for (i = 1; i <= n; i++) {
         w = words[i]
+        if (w == "-u") { i++; continue }  # env -u NAME
         if (w == "" || w ~ /^(if|then|do|else|elif|while|until|time|exec|command|env|nice|!)$/ || w ~ /^[A-Za-z_][A-Za-z0-9_]*=/ || w ~ /^-/) continue
         if (w ~ /^(for|case|in|function|select|local|declare|export|readonly)$/) return
         if (w ~ /^[A-Za-z][A-Za-z0-9_.+-]*$/) print w
