@@ -1,8 +1,8 @@
 #include "AheadRender.h"
 
 #include "BackgroundWork.h"
+#include "Files.h"
 #include "WholeFile.h"
-#include "image/Files.h"
 
 #include <filesystem>
 #include <sstream>
