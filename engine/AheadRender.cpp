@@ -13,7 +13,7 @@ namespace {
 
 // Raised whenever the render itself changes, so that a file of an older
 // program is not taken for one of this.
-constexpr const char* kFormat = "kelvanor-ahead 1";
+constexpr const char* kFormat = "kelvanor-ahead 2";
 
 std::ostream& operator<<(std::ostream& out, const FileStamp& s)
 {

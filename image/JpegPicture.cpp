@@ -10,6 +10,7 @@
 #include "BmpWriter.h"
 #include "ComponentSplit.h"
 #include "Files.h"
+#include "Orientation.h"
 #include "PictureSize.h"
 #include "Render.h"
 #include "RestartStream.h"
@@ -282,7 +283,13 @@ public:
         jpeg_create_decompress(&m_cinfo); // keeps err, clears the rest
         m_cinfo.mem->max_memory_to_use = kMaxDecoderBytes;
         m_cinfo.src = &m_source.pub;
+        jpeg_save_markers(&m_cinfo, JPEG_APP0 + 1, 0xFFFF); // Exif
         jpeg_read_header(&m_cinfo, TRUE);
+        for (jpeg_saved_marker_ptr marker = m_cinfo.marker_list; marker; marker = marker->next) {
+            m_orientation = exifOrientation(marker->data, marker->data_length);
+            if (m_orientation != Orientation::AsStored)
+                break;
+        }
         return true;
     }
 
@@ -290,35 +297,18 @@ public:
 
     int width() const override { return int(m_cinfo.image_width); }
     int height() const override { return int(m_cinfo.image_height); }
+    Orientation orientation() const override { return m_orientation; }
 
     DecoderSplit renderTo(const std::string& outPath, int targetWidth, int targetHeight, std::stop_token stop,
                           int maxDecoders) override
     {
         checkPictureSize(m_path, width(), height());
         BmpFileWriter writer(outPath, targetWidth, targetHeight);
-        if (maxDecoders > 1 && renderComponentsApart(writer, targetWidth, targetHeight, stop)) {
-            writer.commit();
-            return DecoderSplit::LumaAndChroma;
-        }
-        if (const int split = maxDecoders > 1 ? bandSplit(targetHeight) : 0; split > 0) {
-            // Beginning at a marker spares the second decoder the rows above it.
-            const RestartSplit atMarker = restartSplit(scanLayout(), targetHeight);
-            std::unique_ptr<JpegFile> second = atMarker.split > 0 ? openAtMarker(atMarker) : nullptr;
-            const bool fromMarker = second != nullptr;
-            if (!fromMarker)
-                second = openAgain();
-            if (second) {
-                renderInTwoBands(*second, writer, targetWidth, targetHeight, fromMarker ? atMarker.split : split,
-                                 stop);
-                writer.commit();
-                return fromMarker ? DecoderSplit::StartAtMarker : DecoderSplit::SkipToBand;
-            }
-        }
-        const auto scaler = makeScaler({width(), height(), RowOrder::TopDown}, writer, targetWidth, targetHeight,
-                                       Stretch::Halftone, stop);
-        renderRows(*scaler, 0, height(), stop);
+        OrientedSink upright(writer, targetWidth, targetHeight, m_orientation);
+        const DecoderSplit split = render(upright, upright.storedWidth(), upright.storedHeight(), stop, maxDecoders);
+        upright.finish();
         writer.commit();
-        return DecoderSplit::OneDecoder;
+        return split;
     }
 
     Bitmap24 decodeScaled(int eighths) override
@@ -334,6 +324,30 @@ public:
     }
 
 private:
+    // The picture as stored, scaled into the target; as renderTo.
+    DecoderSplit render(RowSink& target, int targetWidth, int targetHeight, std::stop_token stop, int maxDecoders)
+    {
+        if (maxDecoders > 1 && renderComponentsApart(target, targetWidth, targetHeight, stop))
+            return DecoderSplit::LumaAndChroma;
+        if (const int split = maxDecoders > 1 ? bandSplit(targetHeight) : 0; split > 0) {
+            // Beginning at a marker spares the second decoder the rows above it.
+            const RestartSplit atMarker = restartSplit(scanLayout(), targetHeight);
+            std::unique_ptr<JpegFile> second = atMarker.split > 0 ? openAtMarker(atMarker) : nullptr;
+            const bool fromMarker = second != nullptr;
+            if (!fromMarker)
+                second = openAgain();
+            if (second) {
+                renderInTwoBands(*second, target, targetWidth, targetHeight, fromMarker ? atMarker.split : split,
+                                 stop);
+                return fromMarker ? DecoderSplit::StartAtMarker : DecoderSplit::SkipToBand;
+            }
+        }
+        const auto scaler = makeScaler({width(), height(), RowOrder::TopDown}, target, targetWidth, targetHeight,
+                                       Stretch::Halftone, stop);
+        renderRows(*scaler, 0, height(), stop);
+        return DecoderSplit::OneDecoder;
+    }
+
     bool cmyk() const { return m_cinfo.jpeg_color_space == JCS_CMYK || m_cinfo.jpeg_color_space == JCS_YCCK; }
 
     // Sets the scale (eighths / 8) and the colours of the output and works out its size.
@@ -430,7 +444,7 @@ private:
     // rows above its band or begins at a marker just above it; the lower
     // band's rows wait in memory until the upper ones are written. A failure
     // or a stop of either stops both.
-    void renderInTwoBands(JpegFile& second, BmpFileWriter& writer, int targetWidth, int targetHeight, int split,
+    void renderInTwoBands(JpegFile& second, RowSink& target, int targetWidth, int targetHeight, int split,
                           std::stop_token stop)
     {
         std::stop_source bands;
@@ -453,7 +467,7 @@ private:
         };
         std::exception_ptr lowerError;
         std::thread lowerBand([&] { lowerError = runBand(second, lowerSink, split, targetHeight); });
-        const std::exception_ptr upperError = runBand(*this, writer, 0, split);
+        const std::exception_ptr upperError = runBand(*this, target, 0, split);
         lowerBand.join();
         if (stop.stop_requested())
             throw RenderCancelled();
@@ -464,7 +478,7 @@ private:
                 std::rethrow_exception(error);
         }
         for (int y = split; y < targetHeight; ++y)
-            writer.putRow(y, lower.row(y - split));
+            target.putRow(y, lower.row(y - split));
     }
 
     // A progressive file pays for a second decoder where its luma and chroma
@@ -489,7 +503,7 @@ private:
     // False when the file does not split so or when either decoder fails:
     // then one decoder renders it and meets the error as it would alone.
     // Throws RenderCancelled on a stop and what the scaler throws.
-    bool renderComponentsApart(RowSink& writer, int targetWidth, int targetHeight, std::stop_token stop)
+    bool renderComponentsApart(RowSink& target, int targetWidth, int targetHeight, std::stop_token stop)
     {
         if (!splitsComponents())
             return false;
@@ -499,7 +513,7 @@ private:
             if (!part->isOpen() || !part->readHeader() || part->width() != width() || part->height() != height())
                 return false;
         }
-        const auto scaler = makeScaler({width(), height(), RowOrder::TopDown}, writer, targetWidth, targetHeight,
+        const auto scaler = makeScaler({width(), height(), RowOrder::TopDown}, target, targetWidth, targetHeight,
                                        Stretch::Halftone, stop);
         std::stop_source parts;
         const std::stop_callback forward(stop, [&parts] { parts.request_stop(); });
@@ -617,6 +631,7 @@ private:
     StopMonitor m_monitor{};
     FileSource m_source;
     jpeg_decompress_struct m_cinfo{}; // destroying it is safe before creation too
+    Orientation m_orientation = Orientation::AsStored;
 };
 
 } // namespace

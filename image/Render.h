@@ -7,6 +7,7 @@
 
 #include "Bitmap24.h"
 #include "Error.h"
+#include "Orientation.h"
 
 #include <exception>
 #include <memory>
@@ -39,9 +40,12 @@ public:
     static std::unique_ptr<JpegPicture> read(const std::string& path);
     virtual ~JpegPicture() = default;
 
+    // The size as stored in the file, and how it is to be turned upright.
     virtual int width() const = 0;
     virtual int height() const = 0;
-    // Decodes at full size, area-averages onto width x height and writes the BMP.
+    virtual Orientation orientation() const = 0;
+    // Decodes at full size, area-averages onto width x height, turned upright
+    // as its orientation says, and writes the BMP.
     // Throws kelvanor::Error: jpegError(code) for damaged data,
     // fileCreateError(outPath) when the output cannot be written, and the size
     // errors below. Call it once: the decoder reads the file through once.
@@ -53,7 +57,7 @@ public:
     virtual DecoderSplit renderTo(const std::string& outPath, int width, int height, std::stop_token stop = {},
                                   int maxDecoders = 2) = 0;
     // Decodes the whole file at eighths / 8 of the full size (1 to 8; libjpeg's
-    // DCT scaling, sides rounded up) into a bitmap. Errors as renderTo; call
+    // DCT scaling, sides rounded up) into a bitmap, as stored. Errors as renderTo; call
     // one of the two once.
     virtual Bitmap24 decodeScaled(int eighths) = 0;
 };
