@@ -290,8 +290,7 @@ void TA_Main::fitColumns()
     const Column columns[] = {
         {83, {Liste}},
         {96, {L_Verz, L_Endung, L_Intervall, Protokoll, BildZufall}},
-        {240, {L_Anpassung}},
-        {292, {DualMonitor, Inclusive, Abbruch, Anpassung}},
+        {292, {DualMonitor, Inclusive, Abbruch}},
         {376, {OK}},
     };
     // What a control's caption lacks at the places scaled so far.
