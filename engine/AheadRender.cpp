@@ -1,8 +1,8 @@
 #include "AheadRender.h"
 
 #include "BackgroundWork.h"
+#include "Files.h"
 #include "WholeFile.h"
-#include "image/Files.h"
 
 #include <filesystem>
 #include <sstream>
@@ -13,7 +13,7 @@ namespace {
 
 // Raised whenever the render itself changes, so that a file of an older
 // program is not taken for one of this.
-constexpr const char* kFormat = "kelvanor-ahead 1";
+constexpr const char* kFormat = "kelvanor-ahead 2";
 
 std::ostream& operator<<(std::ostream& out, const FileStamp& s)
 {
@@ -122,10 +122,10 @@ void AheadRender::render(std::stop_token stop, const RenderJob& job, const Ahead
         std::error_code ignored;
         std::filesystem::create_directories(folder_, ignored);
         if (job.bmp) {
-            renderBmp(job.picture, bitmapPath(), job.width, job.height, job.stretch, stop);
+            renderBmp(job.picture, bitmapPath(), job.width, job.height, job.stretch, stop, job.fit);
         } else if (const std::unique_ptr<JpegPicture> jpeg = JpegPicture::open(job.picture)) {
             // Nobody waits for it: one decoder, which costs less in all than two.
-            jpeg->renderTo(bitmapPath(), job.width, job.height, stop, 1);
+            jpeg->renderTo(bitmapPath(), job.width, job.height, stop, 1, job.fit);
         } else {
             return;
         }
@@ -167,12 +167,14 @@ std::optional<AheadRender::Description> AheadRender::readDescription() const
     std::getline(in, format);
     Description d;
     int stretch = 0;
+    int fit = 0;
     in >> word >> d.choice.from >> d.choice.count >> d.choice.random >> d.choice.position;
-    in >> word >> d.job.width >> d.job.height >> stretch >> d.job.bmp;
+    in >> word >> d.job.width >> d.job.height >> stretch >> d.job.bmp >> fit;
     in >> word >> d.picture >> word >> d.bitmap;
     if (!in || format != kFormat)
         return std::nullopt;
     d.job.stretch = stretch == 0 ? Stretch::Plain : Stretch::Halftone;
+    d.job.fit = pictureFit(fit);
     d.job.picture = bytes.substr(pathStart);
     return d;
 }
@@ -184,7 +186,7 @@ void AheadRender::writeDescription(const Description& d) const
         << "choice " << d.choice.from << ' ' << d.choice.count << ' ' << d.choice.random << ' ' << d.choice.position
         << '\n'
         << "target " << d.job.width << ' ' << d.job.height << ' ' << (d.job.stretch == Stretch::Plain ? 0 : 1) << ' '
-        << d.job.bmp << '\n'
+        << d.job.bmp << ' ' << int(d.job.fit) << '\n'
         << "picture " << d.picture << '\n'
         << "bitmap " << d.bitmap << '\n'
         << d.job.picture;

@@ -22,6 +22,7 @@ struct RenderJob {
     int height = 0;
     Stretch stretch = Stretch::Halftone;
     bool bmp = false; // read as a BMP file, otherwise as JPEG
+    PictureFit fit = PictureFit::Stretch;
     bool operator==(const RenderJob&) const = default;
 };
 

@@ -38,9 +38,9 @@ RenderJob WallpaperEngine::jobFor(const std::string& picture) const
     const bool bmp = lowerExtension(picture) == ".bmp";
     // Dual-monitor mode renders for the size the screen had at start-up.
     if (FDualMonitor)
-        return {picture, FScreenWidth / 2, FScreenHeight, bmp ? Stretch::Plain : Stretch::Halftone, bmp};
+        return {picture, FScreenWidth / 2, FScreenHeight, bmp ? Stretch::Plain : Stretch::Halftone, bmp, FAnpassung};
     const QSize current = services_.screen.size();
-    return {picture, current.width(), current.height(), Stretch::Halftone, bmp};
+    return {picture, current.width(), current.height(), Stretch::Halftone, bmp, FAnpassung};
 }
 
 void WallpaperEngine::renderCurrentPicture()
@@ -49,7 +49,7 @@ void WallpaperEngine::renderCurrentPicture()
     if (ahead_.takeInto(job, wallpaperPath()))
         return;
     if (job.bmp)
-        renderBmp(job.picture, wallpaperPath(), job.width, job.height, job.stretch);
+        renderBmp(job.picture, wallpaperPath(), job.width, job.height, job.stretch, {}, job.fit);
     else
         renderJpegWithRetry(job.width, job.height);
 }
@@ -67,7 +67,7 @@ void WallpaperEngine::renderJpegWithRetry(int width, int height)
             // A second decoder only slows the render down when other work
             // wants every core; a single other task (often the display
             // server answering the click) still leaves it a gain.
-            jpeg->renderTo(wallpaperPath(), width, height, {}, idleCores() > 0 ? 2 : 1);
+            jpeg->renderTo(wallpaperPath(), width, height, {}, idleCores() > 0 ? 2 : 1, FAnpassung);
             return;
         }
         tried[static_cast<std::size_t>(FPosition)] = true;

@@ -3,6 +3,8 @@
 // it touches, the change timer, the clock, the screen, the beep and the
 // wallpaper installer. The window and the tests provide them.
 
+#include "image/Placement.h"
+
 #include <QDateTime>
 #include <QSize>
 #include <QString>
@@ -28,6 +30,7 @@ public:
     virtual void setInclusiveChecked(bool checked) = 0;
     virtual bool isInclusiveChecked() const = 0;
     virtual void setEndungText(const std::string& text) = 0;
+    virtual void setAnpassung(PictureFit fit) = 0;
     virtual void setAnzahlText(const QString& text) = 0;
     virtual void closePreview() = 0;
     virtual void selectListItem(int index) = 0;

@@ -28,6 +28,7 @@ void WallpaperEngine::LoadSettings(bool atStartup)
     FDualMonitor = ini.readBool(s, "Dualmonitor", false);
     FInclusive = ini.readBool(s, "Inclusive", true);
     FEndung = ini.readString(s, "Erweiterung", "xls");
+    FAnpassung = pictureFit(ini.readInteger(s, "Anpassung", 0));
     const std::string lWechsel =
         ini.readString(s, "LWechsel", formats_.formatDate(services_.clock.now().date()));
     const std::optional<QDate> date = formats_.parseDate(lWechsel);
@@ -57,6 +58,7 @@ void WallpaperEngine::SaveSettings()
     ini.writeBool(s, "Dualmonitor", FDualMonitor);
     ini.writeBool(s, "Inclusive", FInclusive);
     ini.writeString(s, "Erweiterung", FEndung);
+    ini.writeInteger(s, "Anpassung", int(FAnpassung));
     ini.writeString(s, "LWechsel", formats_.formatDate(FLWechsel));
 }
 
@@ -71,6 +73,7 @@ void WallpaperEngine::FillControls()
     c.setDualMonitorChecked(FDualMonitor);
     c.setInclusiveChecked(FInclusive);
     c.setEndungText(FEndung);
+    c.setAnpassung(FAnpassung);
 }
 
 void WallpaperEngine::AcceptSettings(const SettingsInput& input)
@@ -83,6 +86,7 @@ void WallpaperEngine::AcceptSettings(const SettingsInput& input)
     FBildZufall = input.bildZufall;
     FDualMonitor = input.dualMonitor;
     FInclusive = input.inclusive;
+    FAnpassung = input.anpassung;
     // The file takes the extension the way FEndung will hold it (lower case),
     // since Linux tells names apart by case: so the log moves whenever its path
     // changes, also when only the case of a hand-written extension does.

@@ -33,6 +33,7 @@ struct SettingsInput {
     bool dualMonitor = false;
     bool inclusive = false;
     std::string endung;
+    PictureFit anpassung = PictureFit::Stretch;
 };
 
 struct StartupInfo {
@@ -97,6 +98,7 @@ public:
     std::int32_t FPosition = 0;
     Catalogue FBildListe;
     bool FDualMonitor = false;
+    PictureFit FAnpassung = PictureFit::Stretch; // how a picture is laid onto the screen
     std::int32_t FScreenHeight = 0;
     std::int32_t FScreenWidth = 0;
     QDateTime FStartZeit;

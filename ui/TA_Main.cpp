@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -85,6 +86,7 @@ TA_Main::TA_Main(WallpaperInstaller& installer, const StartupInfo& startup)
     setTabOrder();
     runReported([&] { FormCreate(startup); });
     Preview = new TPreview(this);
+    Preview->setFit(engine_.FAnpassung);
     connect(&previewLoader_, &PreviewLoader::loaded, this, &TA_Main::previewLoaded);
     connect(&previewLoader_, &PreviewLoader::failed, this, [](const QString& message) { reportError(message); });
     connect(LV->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TA_Main::LVChange);
@@ -214,6 +216,19 @@ void TA_Main::createComponents()
     Endung->SetMaxLength(3);
     Endung->setToolTip(L_Endung->toolTip());
 
+    L_Anpassung = label("L_Anpassung", QRect(162, 35, 78, 21), QStringLiteral("Bildanpassung:"));
+    L_Anpassung->SetLayout(tlCenter);
+    L_Anpassung->SetTextOffsetHorz(2);
+    L_Anpassung->SetTextShadowColor(clWhite);
+    L_Anpassung->setToolTip(QStringLiteral("Wie das Bild auf den Bildschirm gelegt wird."));
+    Anpassung = new QComboBox(this);
+    Anpassung->setObjectName(QStringLiteral("Anpassung"));
+    place(Anpassung, QRect(240, 35, 136, 21));
+    Anpassung->addItems({QStringLiteral("Strecken"), QStringLiteral("Füllen (Ränder abschneiden)"),
+                         QStringLiteral("Einpassen (schwarze Ränder)")});
+    Anpassung->setAccessibleName(QStringLiteral("Bildanpassung"));
+    Anpassung->setToolTip(L_Anpassung->toolTip());
+
     BildPath = edit("BildPath", QRect(96, 7, 250, 21), QStringLiteral("BildPath"));
     highlightBackground(BildPath);
     BildPath->setToolTip(L_Verz->toolTip());
@@ -308,8 +323,8 @@ void TA_Main::fitColumns()
 
 void TA_Main::setTabOrder()
 {
-    QWidget* const order[] = {OK, Abbruch, Protokoll, Endung, BildPath, SearchBildPath, Interval_UD,
-                              Interval, BildZufall, DualMonitor, Inclusive, Liste, LV};
+    QWidget* const order[] = {OK,       Abbruch,     Protokoll, Endung,     Anpassung,   BildPath, SearchBildPath,
+                              Interval_UD, Interval, BildZufall, DualMonitor, Inclusive, Liste,          LV};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         QWidget::setTabOrder(order[i], order[i + 1]);
 }
@@ -411,6 +426,7 @@ void TA_Main::acceptSettings()
     input.dualMonitor = DualMonitor->isChecked();
     input.inclusive = Inclusive->isChecked();
     input.endung = endung.toStdString();
+    input.anpassung = pictureFit(Anpassung->currentIndex());
     engine_.AcceptSettings(input);
 }
 
@@ -583,6 +599,13 @@ bool TA_Main::isInclusiveChecked() const
 void TA_Main::setEndungText(const std::string& text)
 {
     Endung->SetText(QString::fromStdString(text));
+}
+
+void TA_Main::setAnpassung(PictureFit fit)
+{
+    Anpassung->setCurrentIndex(int(fit));
+    if (Preview)
+        Preview->setFit(fit);
 }
 
 void TA_Main::setAnzahlText(const QString& text)

@@ -22,6 +22,8 @@ class QPushButton;
 class QToolButton;
 class QTreeView;
 
+class QComboBox;
+
 namespace kelvanor {
 
 class CatalogueView;
@@ -66,6 +68,7 @@ public:
     void setInclusiveChecked(bool checked) override;
     bool isInclusiveChecked() const override;
     void setEndungText(const std::string& text) override;
+    void setAnpassung(PictureFit fit) override;
     void setAnzahlText(const QString& text) override;
     void closePreview() override;
     void selectListItem(int index) override;
@@ -128,6 +131,8 @@ private:
     QPushButton* Abbruch = nullptr;
     LeftTextCheckBox* Protokoll = nullptr;
     TFormatEdit* Endung = nullptr;
+    TLabel3D* L_Anpassung = nullptr;
+    QComboBox* Anpassung = nullptr; // items in the order of the PictureFit values
     TFormatEdit* BildPath = nullptr;
     TUpDownEx* Interval_UD = nullptr;
     TIntEdit* Interval = nullptr;

@@ -56,13 +56,23 @@ QSize TPreview::pictureArea() const
     return QSize(int(std::ceil(kPictureWidth * ratio)), int(std::ceil(kPictureHeight * ratio)));
 }
 
+void TPreview::setFit(PictureFit fit)
+{
+    fit_ = fit;
+    update();
+}
+
 void TPreview::paintEvent(QPaintEvent*)
 {
     if (FBitmap.isNull())
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(FDrawRect, FBitmap);
+    const Placement p = placePicture(FBitmap.width(), FBitmap.height(), FDrawRect.width(), FDrawRect.height(), fit_);
+    if (p.target != PixelRect{0, 0, FDrawRect.width(), FDrawRect.height()})
+        painter.fillRect(FDrawRect, Qt::black);
+    const QRect target(FDrawRect.x() + p.target.x, FDrawRect.y() + p.target.y, p.target.width, p.target.height);
+    painter.drawImage(target, FBitmap, QRect(p.source.x, p.source.y, p.source.width, p.source.height));
 }
 
 } // namespace kelvanor

@@ -3,6 +3,8 @@
 // showing the selected picture stretched onto 320 x 240 with its real size in
 // a line below.
 
+#include "image/Placement.h"
+
 #include <QImage>
 #include <QWidget>
 
@@ -22,6 +24,8 @@ public:
 
     // Replaces the picture shown and its size line.
     void setPicture(const QImage& picture, QSize size);
+    // With fill or fit, the picture keeps its proportions as on the screen.
+    void setFit(PictureFit fit);
     QSize pictureSize() const { return size_; }
     // The picture area in device pixels: what a decoder needs to fill it.
     QSize pictureArea() const;
@@ -34,6 +38,7 @@ private:
     QImage FBitmap;
     QSize size_;
     QRect FDrawRect{0, 0, kPictureWidth, kPictureHeight};
+    PictureFit fit_ = PictureFit::Stretch;
 };
 
 } // namespace kelvanor

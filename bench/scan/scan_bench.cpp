@@ -22,6 +22,7 @@ struct Quiet : SettingsControls, ChangeTimer, Clock, Screen, Beeper, WallpaperIn
     void setInclusiveChecked(bool) override {}
     bool isInclusiveChecked() const override { return true; }
     void setEndungText(const std::string&) override {}
+    void setAnpassung(PictureFit) override {}
     void setAnzahlText(const QString&) override {}
     void closePreview() override {}
     void selectListItem(int) override {}

@@ -23,6 +23,7 @@ public:
     int intervalMinimum = -1;
     bool protokoll = false, bildZufall = false, dualMonitor = false, inclusive = false;
     QString anzahl;
+    PictureFit anpassung = PictureFit::Stretch;
     int previewCloses = 0;
     std::vector<int> selections;
     std::vector<QString> problems;
@@ -48,6 +49,7 @@ public:
     }
     bool isInclusiveChecked() const override { return inclusive; }
     void setEndungText(const std::string& t) override { endung = t; }
+    void setAnpassung(PictureFit f) override { anpassung = f; }
     void setAnzahlText(const QString& t) override { anzahl = t; }
     void closePreview() override { ++previewCloses; }
     void selectListItem(int i) override { selections.push_back(i); }

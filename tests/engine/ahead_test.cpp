@@ -57,13 +57,14 @@ protected:
         return stamp ? stamp->inode : 0;
     }
     // The wallpaper a change renders of the picture today, for comparison.
-    std::string reference(const std::string& picture, int width, int height) const
+    std::string reference(const std::string& picture, int width, int height,
+                          PictureFit fit = PictureFit::Stretch) const
     {
         const std::string out = root_ + "/reference.bmp";
         if (picture.ends_with(".bmp"))
-            renderBmp(picturePath() + picture, out, width, height, Stretch::Halftone);
+            renderBmp(picturePath() + picture, out, width, height, Stretch::Halftone, {}, fit);
         else
-            JpegPicture::read(picturePath() + picture)->renderTo(out, width, height);
+            JpegPicture::read(picturePath() + picture)->renderTo(out, width, height, {}, 2, fit);
         return readFile(out);
     }
 };
@@ -100,6 +101,7 @@ TEST_F(Ahead, AnythingTheRenderDependsOnChangedMeansAFreshRender)
         const char* what;
         std::function<void()> change;
         int width, height; // of the expected wallpaper
+        PictureFit fit = PictureFit::Stretch;
     } cases[] = {
         {"picture rewritten in place",
          [this] {
@@ -111,16 +113,19 @@ TEST_F(Ahead, AnythingTheRenderDependsOnChangedMeansAFreshRender)
              bytes.resize(fs::file_size(picturePath() + "b.jpg"), '\0'); // after the end marker: not read
              writeFile(picturePath() + "b.jpg", bytes);
          },
-         40, 30},
+         40, 24},
         {"picture replaced by another file",
          [this] {
              writeSolidJpeg(root_ + "/other.jpg", 64, 48, kBlue);
              fs::rename(root_ + "/other.jpg", picturePath() + "b.jpg");
          },
-         40, 30},
+         40, 24},
         {"screen size", [this] { screen.current = {50, 20}; }, 50, 20},
-        {"dual-monitor mode", [this] { engine->DualMonitorClick(true); }, 20, 30},
-        {"rendered file changed", [this] { writeFile(aheadBmp(), "kaputt"); }, 40, 30},
+        {"dual-monitor mode", [this] { engine->DualMonitorClick(true); }, 20, 24},
+        {"rendered file changed", [this] { writeFile(aheadBmp(), "kaputt"); }, 40, 24},
+        // The 4:3 picture on the 5:3 screen: each fit lays it out otherwise.
+        {"fill", [this] { engine->FAnpassung = PictureFit::Fill; }, 40, 24, PictureFit::Fill},
+        {"fit", [this] { engine->FAnpassung = PictureFit::Fit; }, 40, 24, PictureFit::Fit},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -128,12 +133,12 @@ TEST_F(Ahead, AnythingTheRenderDependsOnChangedMeansAFreshRender)
         fs::remove_all(dataPath());
         fs::create_directories(picturePath());
         threePictures(80, 60);
-        screen.current = {40, 30};
+        screen.current = {40, 24};
         startAhead("BildZufall=0\r\nPosition=0\r\n");
         ASSERT_TRUE(fileExists(aheadBmp()));
 
         c.change();
-        const std::string expected = reference("b.jpg", c.width, c.height);
+        const std::string expected = reference("b.jpg", c.width, c.height, c.fit);
         engine->M_WechselClick();
         EXPECT_EQ(engine->FPosition, 1);
         EXPECT_EQ(readFile(wallpaper()), expected);

@@ -39,9 +39,11 @@ TEST_F(Settings, ReadsEveryKeyOfTheUsersSection)
     writeIni("[andere]\r\nWechselzeit=7\r\n[BENUTZER]\r\n"
              "bilderverzeichnis=" + picturePath() + "\r\n"
              "Wechselzeit = 0x1E\r\nPosition=  -0\r\nProtokoll=yes\r\nBildZufall=2\r\n"
-             "Dualmonitor=$1\r\nInclusive=0\r\nErweiterung=XLS\r\nLWechsel=01.02.2023\r\n");
+             "Dualmonitor=$1\r\nInclusive=0\r\nErweiterung=XLS\r\nLWechsel=01.02.2023\r\nAnpassung=2\r\n");
     start();
     EXPECT_EQ(engine->FWechselzeit, 30);
+    EXPECT_EQ(engine->FAnpassung, PictureFit::Fit);
+    EXPECT_EQ(controls.anpassung, PictureFit::Fit);
     EXPECT_FALSE(engine->FProtokoll) << "no integer: the default";
     EXPECT_TRUE(engine->FBildZufall);
     EXPECT_TRUE(engine->FDualMonitor);
@@ -83,7 +85,7 @@ TEST_F(Settings, InvalidDateStopsLoadingAtThatKey)
     EXPECT_TRUE(timer.enabled);
 }
 
-TEST_F(Settings, SaveWritesNineKeysAndKeepsOtherSections)
+TEST_F(Settings, SaveWritesTenKeysAndKeepsOtherSections)
 {
     const std::string other = "; Kommentar\r\n[andere]\r\nBilderverzeichnis=/x/\r\nPosition=4\r\n\r\n";
     writeIni(other);
@@ -96,7 +98,26 @@ TEST_F(Settings, SaveWritesNineKeysAndKeepsOtherSections)
     EXPECT_EQ(readFile(iniPath()), other
                                        + "[benutzer]\r\nBilderverzeichnis=/bilder/\r\nWechselzeit=30\r\nPosition=12\r\n"
                                          "Protokoll=1\r\nBildZufall=0\r\nDualmonitor=0\r\nInclusive=1\r\n"
-                                         "Erweiterung=xls\r\nLWechsel=14.12.2024\r\n");
+                                         "Erweiterung=xls\r\nAnpassung=0\r\nLWechsel=14.12.2024\r\n");
+}
+
+// The fit goes through OK into the file and back; values it does not know stretch.
+TEST_F(Settings, FitRoundTripsAndUnknownValuesStretch)
+{
+    start();
+    for (const PictureFit fit : {PictureFit::Fill, PictureFit::Fit, PictureFit::Stretch}) {
+        SettingsInput input{picturePath(), 0, false, false, false, true, "xls"};
+        input.anpassung = fit;
+        engine->AcceptSettings(input);
+        EXPECT_NE(readFile(iniPath()).find("Anpassung=" + std::to_string(int(fit)) + "\r\n"), std::string::npos);
+        EXPECT_EQ(engine->FAnpassung, fit);
+        EXPECT_EQ(controls.anpassung, fit);
+    }
+    for (const char* unknown : {"3", "-1", "Füllen"}) {
+        writeIni(std::string("[benutzer]\r\nAnpassung=") + unknown + "\r\n");
+        engine->LoadSettings();
+        EXPECT_EQ(engine->FAnpassung, PictureFit::Stretch) << unknown;
+    }
 }
 
 TEST_F(Settings, AcceptStoresReadsBackAndRearmsTimer)

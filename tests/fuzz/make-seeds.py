@@ -41,6 +41,13 @@ def palette(count, entry=4):
     return bytes(rnd.randrange(256) for _ in range(count * entry))
 
 
+def with_orientation(jpeg, value):
+    """The JPEG with an Exif block (big-endian) whose first directory holds the orientation tag."""
+    tiff = b"MM" + struct.pack(">HIH", 42, 8, 1) + struct.pack(">HHIHH", 0x0112, 3, 1, value, 0) + bytes(4)
+    block = b"Exif\0\0" + tiff
+    return jpeg[:2] + b"\xff\xe1" + struct.pack(">H", len(block) + 2) + block + jpeg[2:]
+
+
 def main():
     os.makedirs(bmp_dir, exist_ok=True)
     os.makedirs(jpeg_dir, exist_ok=True)
@@ -65,6 +72,10 @@ def main():
     picture.save(os.path.join(jpeg_dir, "full-chroma.jpg"), quality=80, subsampling=0)
     picture.convert("L").save(os.path.join(jpeg_dir, "grey.jpg"), quality=80)
     picture.convert("CMYK").save(os.path.join(jpeg_dir, "cmyk.jpg"), quality=80)
+    with open(os.path.join(jpeg_dir, "baseline.jpg"), "rb") as f:
+        turned = with_orientation(f.read(), 6)
+    with open(os.path.join(jpeg_dir, "exif-turned.jpg"), "wb") as f:
+        f.write(turned)
     return 0
 
 

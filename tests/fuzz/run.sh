@@ -19,11 +19,11 @@ flags=(-std=c++20 -O1 -g -fno-omit-frame-pointer -fsanitize=fuzzer,address,undef
 # The end request that file locks ask for lives in Qt Core.
 read -r -a qt_flags <<<"$(pkg-config --cflags Qt6Core)"
 read -r -a qt_libs <<<"$(pkg-config --libs Qt6Core)"
-includes=(-I"$root/platform/core" "${qt_flags[@]}")
+includes=(-I"$root" -I"$root/platform/core" "${qt_flags[@]}")
 libs=(-ljpeg "${qt_libs[@]}")
 # The picture code and the core services it uses; Linux forms only.
 sources=()
-for f in "$root"/platform/core/image/*.cpp "$root"/platform/core/{BackgroundWork,EndRequest,Error,WholeFile}.cpp; do
+for f in "$root"/image/*.cpp "$root"/platform/core/{BackgroundWork,EndRequest,Error,FileOpen,Files,WholeFile}.cpp; do
   [[ $f == *Windows.cpp ]] || sources+=("$f")
 done
 

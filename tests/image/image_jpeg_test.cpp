@@ -1,15 +1,15 @@
 // JPEG pictures: header and decode apart, every colour model, odd sizes, and
 // damaged files.
 
+#include "BackgroundWork.h"
+#include "Files.h"
 #include "ImageTestSupport.h"
-#include "image/ComponentSplit.h"
-#include "image/Files.h"
-#include "image/Preview.h"
 #include "image/BmpWriter.h"
+#include "image/ComponentSplit.h"
+#include "image/Preview.h"
 #include "image/Render.h"
 #include "image/RestartStream.h"
 #include "image/Scaler.h"
-#include "BackgroundWork.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // stays; links that others planted are not written through; a lock that
 // another holds is waited for only so long.
 
+#include "Files.h"
 #include "TerminationSignals.h"
 #include "TestFiles.h"
 #include "TestProcesses.h"
 #include "WholeFile.h"
-#include "image/Files.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -10,6 +10,7 @@
 #include "LeftTextCheckBox.h"
 #include "UpDownEx.h"
 
+#include <QComboBox>
 #include <QPushButton>
 #include <QCloseEvent>
 #include <QScrollBar>
@@ -64,12 +65,13 @@ TEST_F(Window, OkTakesEveryControlIntoTheSettingsAndHides)
     click("DualMonitor");
     click("Inclusive");
     Endung()->SetText(QStringLiteral("LOG"));
+    find<QComboBox>("Anpassung")->setCurrentIndex(2);
     click("OK");
 
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(catcher.messages.empty());
     const std::string lines[] = {"Bilderverzeichnis=" + other, "Wechselzeit=30", "Protokoll=1", "BildZufall=1",
-                                 "Dualmonitor=1", "Inclusive=1", "Erweiterung=log"};
+                                 "Dualmonitor=1", "Inclusive=1", "Erweiterung=log", "Anpassung=2"};
     for (const std::string& line : lines)
         EXPECT_THAT(settings(), HasSubstr(line + "\r\n"));
     const WallpaperEngine& e = window->engine();
@@ -77,6 +79,7 @@ TEST_F(Window, OkTakesEveryControlIntoTheSettingsAndHides)
     EXPECT_EQ(e.FWechselzeit, 30);
     EXPECT_TRUE(e.FProtokoll && e.FBildZufall && e.FDualMonitor && e.FInclusive);
     EXPECT_EQ(e.FEndung, "log");
+    EXPECT_EQ(e.FAnpassung, PictureFit::Fit);
     // The folder typed by hand is catalogued, with its sub-folders.
     ASSERT_EQ(e.FBildListe.count(), 2);
     EXPECT_EQ(e.FBildListe.caption(0), "b.jpg");
@@ -98,10 +101,12 @@ TEST_F(Window, AbbruchPutsTheFieldsBackAndStoresNothing)
     click("Inclusive");
     ASSERT_EQ(window->engine().FBildListe.count(), 1);
     Endung()->SetText(QStringLiteral("abc"));
+    find<QComboBox>("Anpassung")->setCurrentIndex(1);
     click("Abbruch");
 
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(settings(), before);
+    EXPECT_EQ(find<QComboBox>("Anpassung")->currentIndex(), 0);
     EXPECT_EQ(BildPath()->Text().toStdString(), folders.bilder());
     EXPECT_EQ(Interval()->Text(), QStringLiteral("10"));
     EXPECT_FALSE(box("Protokoll")->isChecked());
@@ -277,7 +282,8 @@ TEST_F(Window, TabOrder)
         return w->objectName();
     };
     const QString forward = QStringLiteral(
-        "OK Abbruch Protokoll Endung BildPath SearchBildPath Interval_UD Interval BildZufall DualMonitor Inclusive LV OK");
+        "OK Abbruch Protokoll Endung Anpassung BildPath SearchBildPath Interval_UD Interval BildZufall DualMonitor "
+        "Inclusive LV OK");
     // Around the window from OK, each way.
     auto tour = [&](Qt::KeyboardModifiers modifiers) {
         find<QWidget>("OK")->setFocus();

@@ -10,6 +10,7 @@
 #include "BmpWriter.h"
 #include "ComponentSplit.h"
 #include "Files.h"
+#include "Orientation.h"
 #include "PictureSize.h"
 #include "Render.h"
 #include "RestartStream.h"
@@ -282,7 +283,13 @@ public:
         jpeg_create_decompress(&m_cinfo); // keeps err, clears the rest
         m_cinfo.mem->max_memory_to_use = kMaxDecoderBytes;
         m_cinfo.src = &m_source.pub;
+        jpeg_save_markers(&m_cinfo, JPEG_APP0 + 1, 0xFFFF); // Exif
         jpeg_read_header(&m_cinfo, TRUE);
+        for (jpeg_saved_marker_ptr marker = m_cinfo.marker_list; marker; marker = marker->next) {
+            m_orientation = exifOrientation(marker->data, marker->data_length);
+            if (m_orientation != Orientation::AsStored)
+                break;
+        }
         return true;
     }
 
@@ -290,35 +297,21 @@ public:
 
     int width() const override { return int(m_cinfo.image_width); }
     int height() const override { return int(m_cinfo.image_height); }
+    Orientation orientation() const override { return m_orientation; }
 
     DecoderSplit renderTo(const std::string& outPath, int targetWidth, int targetHeight, std::stop_token stop,
-                          int maxDecoders) override
+                          int maxDecoders, PictureFit fit) override
     {
         checkPictureSize(m_path, width(), height());
         BmpFileWriter writer(outPath, targetWidth, targetHeight);
-        if (maxDecoders > 1 && renderComponentsApart(writer, targetWidth, targetHeight, stop)) {
-            writer.commit();
-            return DecoderSplit::LumaAndChroma;
-        }
-        if (const int split = maxDecoders > 1 ? bandSplit(targetHeight) : 0; split > 0) {
-            // Beginning at a marker spares the second decoder the rows above it.
-            const RestartSplit atMarker = restartSplit(scanLayout(), targetHeight);
-            std::unique_ptr<JpegFile> second = atMarker.split > 0 ? openAtMarker(atMarker) : nullptr;
-            const bool fromMarker = second != nullptr;
-            if (!fromMarker)
-                second = openAgain();
-            if (second) {
-                renderInTwoBands(*second, writer, targetWidth, targetHeight, fromMarker ? atMarker.split : split,
-                                 stop);
-                writer.commit();
-                return fromMarker ? DecoderSplit::StartAtMarker : DecoderSplit::SkipToBand;
-            }
-        }
-        const auto scaler = makeScaler({width(), height(), RowOrder::TopDown}, writer, targetWidth, targetHeight,
-                                       Stretch::Halftone, stop);
-        renderRows(*scaler, 0, height(), stop);
+        OrientedSink upright(writer, targetWidth, targetHeight, m_orientation);
+        // Laid out in the stored frame: turning keeps proportions and centring.
+        const Placement placement = placePicture(width(), height(), upright.storedWidth(), upright.storedHeight(), fit);
+        PlacedSink placed(upright, upright.storedWidth(), upright.storedHeight(), placement.target);
+        const DecoderSplit split = render(placed, placement, stop, maxDecoders);
+        upright.finish();
         writer.commit();
-        return DecoderSplit::OneDecoder;
+        return split;
     }
 
     Bitmap24 decodeScaled(int eighths) override
@@ -334,6 +327,44 @@ public:
     }
 
 private:
+    // The placement's part of the picture as stored, scaled into the part of
+    // the target that the target rows are numbered in; as renderTo.
+    DecoderSplit render(RowSink& target, const Placement& placement, std::stop_token stop, int maxDecoders)
+    {
+        if (maxDecoders > 1 && renderComponentsApart(target, placement, stop))
+            return DecoderSplit::LumaAndChroma;
+        const int targetHeight = placement.target.height;
+        if (const int split = maxDecoders > 1 ? bandSplit(targetHeight) : 0; split > 0) {
+            // Beginning at a marker spares the second decoder the rows above
+            // it; the markers are found for the picture's whole height.
+            const bool allRows = placement.source.height == height();
+            const RestartSplit atMarker = allRows ? restartSplit(scanLayout(), targetHeight) : RestartSplit{};
+            std::unique_ptr<JpegFile> second = atMarker.split > 0 ? openAtMarker(atMarker) : nullptr;
+            const bool fromMarker = second != nullptr;
+            if (!fromMarker)
+                second = openAgain();
+            if (second) {
+                renderInTwoBands(*second, target, placement, fromMarker ? atMarker.split : split, stop);
+                return fromMarker ? DecoderSplit::StartAtMarker : DecoderSplit::SkipToBand;
+            }
+        }
+        const PixelRect& part = placement.source;
+        const auto scaler = partScaler(target, placement, 0, targetHeight, part.y, stop);
+        renderRows(*scaler, part.y, part.y + part.height, stop);
+        return DecoderSplit::OneDecoder;
+    }
+
+    // The scaler of the target rows [first, end) of the placement, fed with
+    // the picture's rows from row firstFed on.
+    std::unique_ptr<RowScaler> partScaler(RowSink& target, const Placement& placement, int first, int end,
+                                          int firstFed, std::stop_token stop) const
+    {
+        const PixelRect& part = placement.source;
+        auto scaler = makeBandScaler({part.width, part.height, RowOrder::TopDown}, target, placement.target.width,
+                                     placement.target.height, first, end, std::move(stop));
+        return feedPart(std::move(scaler), {width(), height(), RowOrder::TopDown}, part, firstFed);
+    }
+
     bool cmyk() const { return m_cinfo.jpeg_color_space == JCS_CMYK || m_cinfo.jpeg_color_space == JCS_YCCK; }
 
     // Sets the scale (eighths / 8) and the colours of the output and works out its size.
@@ -430,21 +461,21 @@ private:
     // rows above its band or begins at a marker just above it; the lower
     // band's rows wait in memory until the upper ones are written. A failure
     // or a stop of either stops both.
-    void renderInTwoBands(JpegFile& second, BmpFileWriter& writer, int targetWidth, int targetHeight, int split,
+    void renderInTwoBands(JpegFile& second, RowSink& target, const Placement& placement, int split,
                           std::stop_token stop)
     {
         std::stop_source bands;
         const std::stop_callback forward(stop, [&bands] { bands.request_stop(); });
-        const SourceRows source{width(), height(), RowOrder::TopDown};
-        Bitmap24 lower(targetWidth, targetHeight - split);
+        const PixelRect& part = placement.source;
+        const int targetHeight = placement.target.height;
+        Bitmap24 lower(placement.target.width, targetHeight - split);
         OffsetSink lowerSink(lower, split);
         const auto runBand = [&](JpegFile& decoder, RowSink& sink, int first, int end) {
             try {
-                const auto scaler =
-                    makeBandScaler(source, sink, targetWidth, targetHeight, first, end, bands.get_token());
-                const auto [firstRow, endRow] = sourceRowsUnder(height(), targetHeight, first, end);
+                const auto [firstRow, endRow] = sourceRowsUnder(part.height, targetHeight, first, end);
+                const auto scaler = partScaler(sink, placement, first, end, part.y + firstRow, bands.get_token());
                 const int above = height() - decoder.height(); // rows before a decoder's start at a marker
-                decoder.renderRows(*scaler, firstRow - above, endRow - above, bands.get_token());
+                decoder.renderRows(*scaler, part.y + firstRow - above, part.y + endRow - above, bands.get_token());
                 return std::exception_ptr();
             } catch (...) {
                 bands.request_stop();
@@ -453,7 +484,7 @@ private:
         };
         std::exception_ptr lowerError;
         std::thread lowerBand([&] { lowerError = runBand(second, lowerSink, split, targetHeight); });
-        const std::exception_ptr upperError = runBand(*this, writer, 0, split);
+        const std::exception_ptr upperError = runBand(*this, target, 0, split);
         lowerBand.join();
         if (stop.stop_requested())
             throw RenderCancelled();
@@ -464,7 +495,7 @@ private:
                 std::rethrow_exception(error);
         }
         for (int y = split; y < targetHeight; ++y)
-            writer.putRow(y, lower.row(y - split));
+            target.putRow(y, lower.row(y - split));
     }
 
     // A progressive file pays for a second decoder where its luma and chroma
@@ -489,7 +520,7 @@ private:
     // False when the file does not split so or when either decoder fails:
     // then one decoder renders it and meets the error as it would alone.
     // Throws RenderCancelled on a stop and what the scaler throws.
-    bool renderComponentsApart(RowSink& writer, int targetWidth, int targetHeight, std::stop_token stop)
+    bool renderComponentsApart(RowSink& target, const Placement& placement, std::stop_token stop)
     {
         if (!splitsComponents())
             return false;
@@ -499,8 +530,7 @@ private:
             if (!part->isOpen() || !part->readHeader() || part->width() != width() || part->height() != height())
                 return false;
         }
-        const auto scaler = makeScaler({width(), height(), RowOrder::TopDown}, writer, targetWidth, targetHeight,
-                                       Stretch::Halftone, stop);
+        const auto scaler = partScaler(target, placement, 0, placement.target.height, 0, stop);
         std::stop_source parts;
         const std::stop_callback forward(stop, [&parts] { parts.request_stop(); });
         luma.watch(parts.get_token());
@@ -617,6 +647,7 @@ private:
     StopMonitor m_monitor{};
     FileSource m_source;
     jpeg_decompress_struct m_cinfo{}; // destroying it is safe before creation too
+    Orientation m_orientation = Orientation::AsStored;
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 // finished target rows come out into a RowSink as soon as they are complete,
 // so neither the source nor a second full-size copy is ever held.
 
+#include "Placement.h"
 #include "Render.h"
 #include "RowSink.h"
 
@@ -10,6 +11,7 @@
 #include <memory>
 #include <utility>
 #include <stop_token>
+#include <vector>
 
 namespace kelvanor {
 
@@ -50,5 +52,33 @@ std::unique_ptr<RowScaler> makeBandScaler(const SourceRows& source, RowSink& tar
                                           int targetHeight, int firstRow, int endRow, std::stop_token stop = {});
 // The source rows [first, end) that target rows [firstRow, endRow) cover.
 std::pair<int, int> sourceRowsUnder(int sourceHeight, int targetHeight, int firstRow, int endRow);
+
+// Rows of a part of the target (numbered within it) go into the whole
+// target; the rest of it is black. The black rows on either side go out
+// before the part's first row and after its last, in the order of its rows.
+class PlacedSink : public RowSink {
+public:
+    PlacedSink(RowSink& whole, int width, int height, const PixelRect& part);
+    void putRow(int y, const std::uint8_t* bgr) override;
+
+private:
+    void putBlackRows(int first, int end, bool topDown);
+
+    RowSink& m_whole;
+    int m_height;
+    PixelRect m_part;
+    std::vector<std::uint8_t> m_row;   // a whole row: black around the part
+    std::vector<std::uint8_t> m_black; // a black row, when the part leaves rows free
+    int m_received = 0;
+    bool m_topDown = true;
+};
+
+// Feeds the scaler only the given part of the source (for a scaler of the
+// part's size): rows outside it are passed over, each row begins at the
+// part's first column. The first row fed is source row firstFed (counted in
+// feeding order; a bottom-up source counts from the bottom). Returns the
+// scaler itself when nothing is cut.
+std::unique_ptr<RowScaler> feedPart(std::unique_ptr<RowScaler> scaler, const SourceRows& source,
+                                    const PixelRect& part, int firstFed = 0);
 
 } // namespace kelvanor

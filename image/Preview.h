@@ -17,10 +17,10 @@
 namespace kelvanor {
 
 struct PreviewPicture {
-    // The picture reduced by previewEighths, rows top-down, 3 bytes a pixel
-    // in BGR order, no padding between rows.
+    // The picture reduced by previewEighths and turned upright, rows
+    // top-down, 3 bytes a pixel in BGR order, no padding between rows.
     Bitmap24 bitmap;
-    // The picture's real size in the file.
+    // The picture's real size, upright.
     int width;
     int height;
 };
@@ -30,11 +30,11 @@ struct PreviewPicture {
 int previewEighths(int width, int height, int minWidth, int minHeight);
 
 // A ".jpg" or ".jpeg" file, decoded by libjpeg at that scale (its DCT scaling,
-// which also makes the decoding cheaper). Throws kelvanor::Error: the file
-// cannot be opened ("Datei %s kann nicht geöffnet werden"), holds no JPEG
-// picture or damaged data, including data that ends early ("JPEG-Fehlernr. %d"),
-// or a picture beyond the size bounds ("Das Bild %s ist mit %d × %d
-// Bildpunkten zu groß").
+// which also makes the decoding cheaper) and turned as its Exif block says.
+// Throws kelvanor::Error: the file cannot be opened ("Datei %s kann nicht
+// geöffnet werden"), holds no JPEG picture or damaged data, including data
+// that ends early ("JPEG-Fehlernr. %d"), or a picture beyond the size bounds
+// ("Das Bild %s ist mit %d × %d Bildpunkten zu groß").
 PreviewPicture loadJpegPreview(const std::string& path, int minWidth, int minHeight);
 
 // A ".bmp" file, read by the streaming BMP reader and area-averaged to the

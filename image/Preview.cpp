@@ -1,6 +1,7 @@
 #include "Preview.h"
 
 #include "BmpReader.h"
+#include "Orientation.h"
 #include "Render.h"
 #include "Scaler.h"
 
@@ -23,8 +24,14 @@ int previewEighths(int width, int height, int minWidth, int minHeight)
 PreviewPicture loadJpegPreview(const std::string& path, int minWidth, int minHeight)
 {
     const auto picture = JpegPicture::read(path);
-    const int eighths = previewEighths(picture->width(), picture->height(), minWidth, minHeight);
-    return {picture->decodeScaled(eighths), picture->width(), picture->height()};
+    const Orientation orientation = picture->orientation();
+    // The bounds are upright; the decoder scales the picture as stored.
+    const bool swaps = swapsSides(orientation);
+    const int eighths = previewEighths(picture->width(), picture->height(), swaps ? minHeight : minWidth,
+                                       swaps ? minWidth : minHeight);
+    Bitmap24 upright = turnedUpright(picture->decodeScaled(eighths), orientation);
+    return {std::move(upright), swaps ? picture->height() : picture->width(),
+            swaps ? picture->width() : picture->height()};
 }
 
 PreviewPicture loadBmpPreview(const std::string& path, int minWidth, int minHeight)

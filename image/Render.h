@@ -7,6 +7,8 @@
 
 #include "Bitmap24.h"
 #include "Error.h"
+#include "Orientation.h"
+#include "Placement.h"
 
 #include <exception>
 #include <memory>
@@ -39,9 +41,12 @@ public:
     static std::unique_ptr<JpegPicture> read(const std::string& path);
     virtual ~JpegPicture() = default;
 
+    // The size as stored in the file, and how it is to be turned upright.
     virtual int width() const = 0;
     virtual int height() const = 0;
-    // Decodes at full size, area-averages onto width x height and writes the BMP.
+    virtual Orientation orientation() const = 0;
+    // Decodes at full size, area-averages onto width x height as the fit
+    // lays it out, turned upright as its orientation says, and writes the BMP.
     // Throws kelvanor::Error: jpegError(code) for damaged data,
     // fileCreateError(outPath) when the output cannot be written, and the size
     // errors below. Call it once: the decoder reads the file through once.
@@ -51,18 +56,19 @@ public:
     // progressive one whose luma and chroma scans are apart, is decoded by up
     // to maxDecoders decoders at once (1 or 2), where cores are free.
     virtual DecoderSplit renderTo(const std::string& outPath, int width, int height, std::stop_token stop = {},
-                                  int maxDecoders = 2) = 0;
+                                  int maxDecoders = 2, PictureFit fit = PictureFit::Stretch) = 0;
     // Decodes the whole file at eighths / 8 of the full size (1 to 8; libjpeg's
-    // DCT scaling, sides rounded up) into a bitmap. Errors as renderTo; call
+    // DCT scaling, sides rounded up) into a bitmap, as stored. Errors as renderTo; call
     // one of the two once.
     virtual Bitmap24 decodeScaled(int eighths) = 0;
 };
 
-// Loads a BMP file, scales it with the given stretch and writes the BMP.
+// Loads a BMP file, scales it with the given stretch as the fit lays it out
+// and writes the BMP.
 // Throws fileOpenError(inPath), invalidBitmapError(), fileCreateError(outPath)
 // and the size errors below; RenderCancelled as renderTo.
 void renderBmp(const std::string& inPath, const std::string& outPath, int width, int height, Stretch stretch,
-               std::stop_token stop = {});
+               std::stop_token stop = {}, PictureFit fit = PictureFit::Stretch);
 
 // Pictures and targets beyond these bounds are refused before anything is
 // allocated: a header may claim any size, and no wallpaper needs more.

@@ -324,12 +324,17 @@ std::uint8_t BmpReader::channelValue(const Channel& channel, std::uint32_t pixel
 }
 
 void renderBmp(const std::string& inPath, const std::string& outPath, int width, int height, Stretch stretch,
-               std::stop_token stop)
+               std::stop_token stop, PictureFit fit)
 {
     auto reader = std::make_unique<BmpReader>(inPath);
     BmpFileWriter writer(outPath, width, height);
-    const auto scaler = makeScaler({reader->width(), reader->height(), reader->rowOrder()}, writer, width, height,
-                                   stretch, std::move(stop));
+    const Placement placement = placePicture(reader->width(), reader->height(), width, height, fit);
+    PlacedSink placed(writer, width, height, placement.target);
+    const PixelRect& part = placement.source;
+    const SourceRows source{reader->width(), reader->height(), reader->rowOrder()};
+    const auto scaler = feedPart(makeScaler({part.width, part.height, source.order}, placed, placement.target.width,
+                                            placement.target.height, stretch, std::move(stop)),
+                                 source, part);
     reader->readRows(*scaler);
     // Closed first: Windows cannot put the new file in place of one still open,
     // and the wallpaper may be rendered from itself.

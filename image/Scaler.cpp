@@ -359,6 +359,33 @@ std::unique_ptr<RowScaler> stoppable(std::unique_ptr<RowScaler> scaler, std::sto
     return std::make_unique<StoppableScaler>(std::move(scaler), std::move(stop));
 }
 
+class PartFeed : public RowScaler {
+public:
+    PartFeed(std::unique_ptr<RowScaler> inner, std::size_t offset, int begin, int end, int firstFed)
+        : m_inner(std::move(inner)), m_offset(offset), m_begin(begin), m_end(end), m_next(firstFed)
+    {
+    }
+
+    void pushRows(const std::uint8_t* const* rows, int count) override
+    {
+        m_rows.clear();
+        for (int r = 0; r < count; ++r, ++m_next) {
+            if (m_next >= m_begin && m_next < m_end)
+                m_rows.push_back(rows[r] + m_offset);
+        }
+        if (!m_rows.empty())
+            m_inner->pushRows(m_rows.data(), int(m_rows.size()));
+    }
+
+private:
+    std::unique_ptr<RowScaler> m_inner;
+    const std::size_t m_offset; // bytes to the part's first column
+    const int m_begin;          // the part's rows in feeding order
+    const int m_end;
+    int m_next; // the next row to come, in feeding order
+    std::vector<const std::uint8_t*> m_rows;
+};
+
 } // namespace
 
 std::unique_ptr<RowScaler> makeScaler(const SourceRows& source, RowSink& target, int targetWidth, int targetHeight,
@@ -381,6 +408,52 @@ std::pair<int, int> sourceRowsUnder(int sourceHeight, int targetHeight, int firs
     const long long first = (long long)firstRow * sourceHeight / targetHeight;
     const long long end = ((long long)endRow * sourceHeight + targetHeight - 1) / targetHeight;
     return {int(first), int(end)};
+}
+
+PlacedSink::PlacedSink(RowSink& whole, int width, int height, const PixelRect& part)
+    : m_whole(whole), m_height(height), m_part(part), m_row(std::size_t(width) * 3, 0)
+{
+    if (part.height < height)
+        m_black.assign(std::size_t(width) * 3, 0);
+}
+
+void PlacedSink::putRow(int y, const std::uint8_t* bgr)
+{
+    if (m_received++ == 0) {
+        m_topDown = y == 0;
+        if (m_topDown)
+            putBlackRows(0, m_part.y, true);
+        else
+            putBlackRows(m_part.y + m_part.height, m_height, false);
+    }
+    if (m_part.width * 3 == int(m_row.size())) {
+        m_whole.putRow(m_part.y + y, bgr);
+    } else {
+        std::copy_n(bgr, std::size_t(m_part.width) * 3, m_row.data() + std::size_t(m_part.x) * 3);
+        m_whole.putRow(m_part.y + y, m_row.data());
+    }
+    if (m_received == m_part.height) {
+        if (m_topDown)
+            putBlackRows(m_part.y + m_part.height, m_height, true);
+        else
+            putBlackRows(0, m_part.y, false);
+    }
+}
+
+void PlacedSink::putBlackRows(int first, int end, bool topDown)
+{
+    for (int i = first; i < end; ++i)
+        m_whole.putRow(topDown ? i : first + end - 1 - i, m_black.data());
+}
+
+std::unique_ptr<RowScaler> feedPart(std::unique_ptr<RowScaler> scaler, const SourceRows& source,
+                                    const PixelRect& part, int firstFed)
+{
+    if (part == PixelRect{0, 0, source.width, source.height})
+        return scaler;
+    const int begin = source.order == RowOrder::TopDown ? part.y : source.height - part.y - part.height;
+    return std::make_unique<PartFeed>(std::move(scaler), std::size_t(part.x) * 3, begin, begin + part.height,
+                                      firstFed);
 }
 
 } // namespace kelvanor
