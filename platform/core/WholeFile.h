@@ -44,9 +44,10 @@ std::string folderLockPath(const std::string& path);
 // An advisory lock on a lock file of its own, which stays: the files it guards
 // are replaced by renames and cannot carry a lock themselves. It is taken on a
 // descriptor open for writing, so only users who may write the folder's files
-// can hold it; new lock files and files written anew get the group's write
-// bit where the folder is shared by its group (setgid, or group-writable). Released when
-// destroyed, or by the system when the program dies. Another user may hold
+// can hold it; new lock files and files written anew get the folder's group
+// and its write bit where the folder is shared by that group (setgid, or
+// group-writable). Released when destroyed, or by the system when the program
+// dies. Another user may hold
 // the lock as long as he likes, so it is waited for at most maxWaitMilliseconds,
 // and once the program is to end (endRequested, also during a wait) at most
 // endWaitMilliseconds; a lock that was held past the wait is only tried, not
