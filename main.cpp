@@ -90,10 +90,10 @@ class ChangeTimes : public WallpaperInstaller {
 public:
     ChangeTimes(WallpaperInstaller& installer, std::string path) : installer_(installer), path_(std::move(path)) {}
 
-    InstallOutcome install(const std::string& bmpPath) override
+    InstallOutcome install(const std::string& bmpPath, const std::string& ownCopy) override
     {
         fileInPlace_ = clock_.nsecsElapsed();
-        return installer_.install(bmpPath);
+        return installer_.install(bmpPath, ownCopy);
     }
     void changeStarts()
     {

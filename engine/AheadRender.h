@@ -46,6 +46,7 @@ public:
     // The folder of the files, ending in "/"; empty: nothing is rendered ahead.
     void setFolder(std::string folder);
     bool enabled() const { return !folder_.empty(); }
+    const std::string& folder() const { return folder_; }
 
     // The choice stored with the last render ahead, of this run or an earlier one.
     std::optional<AheadChoice> storedChoice() const;

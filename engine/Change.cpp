@@ -1,5 +1,6 @@
-// One wallpaper change: render the current picture for the screen, write it as
-// the wallpaper file, install it, remember the position, select it in the list.
+// One wallpaper change: render the current picture for the screen into the
+// user's own file, put that into the picture folder as the wallpaper file,
+// install it, remember the position, select it in the list.
 
 #include "WallpaperEngine.h"
 
@@ -8,9 +9,11 @@
 #include "PictureNames.h"
 #include "ProfileFile.h"
 #include "WallpaperInstaller.h"
+#include "WholeFile.h"
 #include "image/Render.h"
 
 #include <QString>
+#include <filesystem>
 #include <vector>
 
 namespace kelvanor {
@@ -23,6 +26,7 @@ void WallpaperEngine::ChangeWallpaper()
         throw listIndexError(FPosition);
 
     renderCurrentPicture();
+    publishWallpaper();
     installWallpaper();
 
     ProfileFile ini(writablePath(kSettingsName));
@@ -43,15 +47,39 @@ RenderJob WallpaperEngine::jobFor(const std::string& picture) const
     return {picture, current.width(), current.height(), Stretch::Halftone, bmp, FAnpassung};
 }
 
+// The user's own file: another user who shares the picture folder may replace
+// kelvanor.bmp there at any moment, but not this, which the desktop gets.
+std::string WallpaperEngine::renderedPath() const
+{
+    return ahead_.enabled() ? ahead_.folder() + "wallpaper.bmp" : wallpaperPath();
+}
+
 void WallpaperEngine::renderCurrentPicture()
 {
     const RenderJob job = jobFor(std::string(FBildListe.at(FPosition)));
-    if (ahead_.takeInto(job, wallpaperPath()))
+    if (ahead_.enabled()) {
+        std::error_code ignored; // a folder that cannot be made fails the render, which says so
+        std::filesystem::create_directories(ahead_.folder(), ignored);
+    }
+    if (ahead_.takeInto(job, renderedPath()))
         return;
     if (job.bmp)
-        renderBmp(job.picture, wallpaperPath(), job.width, job.height, job.stretch, {}, job.fit);
+        renderBmp(job.picture, renderedPath(), job.width, job.height, job.stretch, {}, job.fit);
     else
         renderJpegWithRetry(job.width, job.height);
+}
+
+void WallpaperEngine::publishWallpaper()
+{
+    const std::string rendered = renderedPath();
+    if (rendered == wallpaperPath() || placeWholeFile(rendered, wallpaperPath()))
+        return;
+    // Every change fails alike then: why, once per run.
+    if (!othersWallpaperExplained_ && isAnotherUsersInStickyFolder(wallpaperPath())) {
+        othersWallpaperExplained_ = true;
+        throw othersFileError(wallpaperPath());
+    }
+    throw fileCreateError(wallpaperPath());
 }
 
 void WallpaperEngine::renderJpegWithRetry(int width, int height)
@@ -67,7 +95,7 @@ void WallpaperEngine::renderJpegWithRetry(int width, int height)
             // A second decoder only slows the render down when other work
             // wants every core; a single other task (often the display
             // server answering the click) still leaves it a gain.
-            jpeg->renderTo(wallpaperPath(), width, height, {}, idleCores() > 0 ? 2 : 1, FAnpassung);
+            jpeg->renderTo(renderedPath(), width, height, {}, idleCores() > 0 ? 2 : 1, FAnpassung);
             return;
         }
         tried[static_cast<std::size_t>(FPosition)] = true;
@@ -83,7 +111,7 @@ void WallpaperEngine::renderJpegWithRetry(int width, int height)
 
 void WallpaperEngine::installWallpaper()
 {
-    const InstallOutcome outcome = services_.installer.install(wallpaperPath());
+    const InstallOutcome outcome = services_.installer.install(wallpaperPath(), renderedPath());
     if (outcome.problem.empty())
         return;
     // Once per run and reason (also the note that a desktop forgets the picture

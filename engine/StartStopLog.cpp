@@ -38,8 +38,7 @@ void WallpaperEngine::WriteLog(bool endEntry)
     // Another program of the same user (a second session) writes the same log;
     // one lock for the folder, so that no lock file stays behind per extension.
     const FileLock lock(folderLockPath(path));
-    if (!lock.locked())
-        throw fileCreateError(path);
+    lock.require(path, fileCreateError(path));
     std::string buffer = readLog(path);
 
     if (!endEntry) {

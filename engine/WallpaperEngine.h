@@ -42,7 +42,10 @@ struct StartupInfo {
     std::string defaultBildPath; // used when the settings name no picture folder
     std::string formerFolder{};  // files missing in programFolder are read from here and copied at first write
     std::string helpPage{};      // Hilfe.html; empty: beside the settings file
-    std::string aheadFolder{};   // where the next change's picture is rendered ahead; empty: not at all
+    // The user's own folder: the next change's picture is rendered ahead into
+    // it, and each change renders there before the picture folder gets a copy;
+    // empty: nothing ahead, and the change renders into the picture folder.
+    std::string aheadFolder{};
 };
 
 class WallpaperEngine {
@@ -117,6 +120,8 @@ private:
     void renderAhead();
     void renderCurrentPicture();
     void renderJpegWithRetry(int width, int height);
+    std::string renderedPath() const;
+    void publishWallpaper();
     void installWallpaper();
     void renameLog(const std::string& newEndung);
     QDateTime nowInWholeSeconds() const;
@@ -132,6 +137,7 @@ private:
     std::mt19937 random_;
     std::string startEntry_;           // this run's start entry as written
     std::set<std::string> reportedProblems_;
+    bool othersWallpaperExplained_ = false; // why the picture folder's file cannot be replaced, once per run
     AheadRender ahead_;
     std::optional<AheadChoice> aheadChoice_; // the next position, drawn ahead
 

@@ -34,7 +34,7 @@ struct Quiet : SettingsControls, ChangeTimer, Clock, Screen, Beeper, WallpaperIn
     QDateTime now() const override { return QDateTime::currentDateTime(); }
     QSize size() const override { return {1920, 1080}; }
     void beep() override {}
-    InstallOutcome install(const std::string&) override { return {}; }
+    InstallOutcome install(const std::string&, const std::string&) override { return {}; }
 };
 
 } // namespace

@@ -21,7 +21,7 @@ namespace {
 using namespace kelvanor;
 
 struct NoInstaller : WallpaperInstaller {
-    InstallOutcome install(const std::string&) override { return {}; }
+    InstallOutcome install(const std::string&, const std::string&) override { return {}; }
 };
 
 double median(std::vector<double> values)

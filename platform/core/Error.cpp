@@ -15,9 +15,18 @@ Error noOpenerError(const std::string& path)
     return Error(fileOpenError(path).what() + lack);
 }
 Error fileCreateError(const std::string& path) { return Error("Datei " + path + " kann nicht erstellt werden"); }
+Error othersFileError(const std::string& path)
+{
+    return Error(std::string(fileCreateError(path).what())
+                 + ": Sie gehört einem anderen Benutzer, und in diesem Ordner darf nur ihr Eigentümer sie ersetzen.");
+}
 Error folderCreateError(const std::string& path) { return Error("Ordner " + path + " kann nicht erstellt werden"); }
 Error fileDeleteError(const std::string& path) { return Error("Datei " + path + " kann nicht gelöscht werden"); }
 Error profileWriteError(const std::string& path) { return Error("nach " + path + " kann nicht geschrieben werden"); }
+Error fileLockedError(const std::string& path)
+{
+    return Error("Datei " + path + " ist gerade von einem anderen Programm gesperrt");
+}
 Error invalidDateError(const std::string& text) { return Error("'" + text + "' ist kein gültiges Datum"); }
 Error listIndexError(long long index)
 {

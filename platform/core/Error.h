@@ -16,9 +16,11 @@ public:
 Error fileOpenError(const std::string& path);      // Datei %s kann nicht geöffnet werden
 Error noOpenerError(const std::string& path);      // ... and what the system lacks to open it
 Error fileCreateError(const std::string& path);    // Datei %s kann nicht erstellt werden
+Error othersFileError(const std::string& path);    // ... kann nicht erstellt werden, and that it is another user's
 Error folderCreateError(const std::string& path);  // Ordner %s kann nicht erstellt werden
 Error fileDeleteError(const std::string& path);    // Datei %s kann nicht gelöscht werden
 Error profileWriteError(const std::string& path);  // nach %s kann nicht geschrieben werden
+Error fileLockedError(const std::string& path);    // Datei %s ist gerade von einem anderen Programm gesperrt
 Error invalidDateError(const std::string& text);   // '%s' ist kein gültiges Datum
 Error listIndexError(long long index);             // Der Index der Liste überschreitet das Maximum (%d)
 Error invalidBitmapError();                        // Bitmap ist ungültig

@@ -241,8 +241,7 @@ void ProfileFile::writeString(const std::string& section, const std::string& key
     if (hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value))
         throw profileWriteError(path_);
     const FileLock lock(folderLockPath(path_));
-    if (!lock.locked())
-        throw profileWriteError(path_);
+    lock.require(path_, profileWriteError(path_));
     std::string text;
     const int readError = readWholeFile(path_, text);
     if (readError != 0 && readError != ENOENT)

@@ -30,9 +30,9 @@ public:
     // the given one already leaves the file untouched. A value that would lose
     // blanks or quotes at its ends on reading is written inside double quotes.
     // Locks the folder's lock file (folderLockPath), which stays. Throws
+    // fileLockedError(path) when another holds the lock past the wait, and
     // profileWriteError(path) when the file system refuses, the user may not
-    // write the file, the lock stays held by another, or a text holds a line
-    // break; the file is then unchanged.
+    // write the file, or a text holds a line break; the file is then unchanged.
     void writeString(const std::string& section, const std::string& key, const std::string& value);
     void writeInteger(const std::string& section, const std::string& key, std::int32_t value);
     void writeBool(const std::string& section, const std::string& key, bool value);

@@ -16,7 +16,11 @@ struct InstallOutcome {
 class WallpaperInstaller {
 public:
     virtual ~WallpaperInstaller() = default;
-    virtual InstallOutcome install(const std::string& bmpPath) = 0;
+    // bmpPath is the wallpaper file in the picture folder, the name the system
+    // is given; ownCopy holds the same picture in a file only this user
+    // writes, which is what a store of the installer takes: another user who
+    // shares the picture folder may replace bmpPath at any moment.
+    virtual InstallOutcome install(const std::string& bmpPath, const std::string& ownCopy) = 0;
 };
 
 } // namespace kelvanor

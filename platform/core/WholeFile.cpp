@@ -60,6 +60,21 @@ bool tryLock(int fd, int operation)
     return true;
 }
 
+// One try of a lock on the whole lock file; true when it was taken. A lock of
+// the open file description, as flock() takes, but one that needs a descriptor
+// open for writing for the exclusive kind: only who may write may lock out.
+bool tryRecordLock(int fd, short type)
+{
+    struct flock request {};
+    request.l_type = type;
+    request.l_whence = SEEK_SET;
+    while (::fcntl(fd, F_OFD_SETLK, &request) != 0) {
+        if (errno != EINTR)
+            return false;
+    }
+    return true;
+}
+
 // Lock files that someone held past the wait: not waited for again until
 // they were had once, so that a co-user's lock cannot hold up every read.
 std::set<std::string>& heldTooLong()
@@ -68,9 +83,11 @@ std::set<std::string>& heldTooLong()
     return paths;
 }
 
+enum class LockResult { Locked, HeldByAnother, Refused };
+
 // Waits a bounded time, and only briefly once the program is to end: a
 // co-user may hold the lock for as long as he likes.
-bool waitForLock(int fd, int operation, const std::string& lockPath)
+LockResult waitForLock(int fd, short type, const std::string& lockPath)
 {
     using namespace std::chrono;
     const auto started = steady_clock::now();
@@ -79,15 +96,17 @@ bool waitForLock(int fd, int operation, const std::string& lockPath)
     };
     const bool mayWait = !heldTooLong().contains(lockPath);
     for (;;) {
-        if (tryLock(fd, operation)) {
+        if (tryRecordLock(fd, type)) {
             heldTooLong().erase(lockPath);
-            return true;
+            return LockResult::Locked;
         }
-        if (errno != EWOULDBLOCK || !mayWait)
-            return false;
+        if (errno != EAGAIN && errno != EACCES)
+            return LockResult::Refused;
+        if (!mayWait)
+            return LockResult::HeldByAnother;
         if (steady_clock::now() - started >= limit()) {
             heldTooLong().insert(lockPath);
-            return false;
+            return LockResult::HeldByAnother;
         }
         // A signal ends the sleep early.
         const timespec pause{0, 20'000'000};
@@ -109,6 +128,36 @@ std::pair<std::string, std::string> folderAndName(const std::string& path)
     if (slash == std::string::npos)
         return {".", path};
     return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+// A file of ours in the folder gets the folder's group, and read and write
+// for it whatever the user's umask, where the folder is meant to be shared by
+// its group (group-writable, or setgid); ownMode, if given, for the user and
+// nobody else.
+void shareAsFolderIntends(int fd, std::optional<mode_t> ownMode, const std::string& folder)
+{
+    struct stat file {}, parent {};
+    if (::fstat(fd, &file) != 0 || ::stat(folder.c_str(), &parent) != 0)
+        return;
+    mode_t mode = ownMode.value_or(file.st_mode & 0777);
+    if ((parent.st_mode & (S_IWGRP | S_ISGID)) != 0) {
+        // Refused for a user outside the group: the file then keeps his own.
+        if (file.st_gid != parent.st_gid) {
+            [[maybe_unused]] const int refused = ::fchown(fd, uid_t(-1), parent.st_gid);
+        }
+        mode |= S_IRGRP | S_IWGRP;
+    }
+    if ((file.st_mode & 07777) != mode)
+        ::fchmod(fd, mode);
+}
+
+// A lock file that users who may not write the folder could read could be
+// read-locked by them, and that would lock its writers out.
+void keepOnlyWritersOut(int fd, const std::string& lockPath)
+{
+    struct stat status {};
+    if (fd >= 0 && ::fstat(fd, &status) == 0 && status.st_uid == ::geteuid())
+        shareAsFolderIntends(fd, S_IRUSR | S_IWUSR, folderAndName(lockPath).first);
 }
 
 constexpr std::string_view temporaryMark = ".kelvanor-";
@@ -240,6 +289,8 @@ Outcome writeNew(const std::string& target, std::string_view bytes, const struct
             return errno == EPERM ? Outcome::NotOurs : Outcome::Failed;
         if (::fchmod(temporary.fd(), old->st_mode & 07777) != 0)
             return Outcome::Failed;
+    } else {
+        shareAsFolderIntends(temporary.fd(), std::nullopt, folderAndName(target).first);
     }
     const bool ok = temporary.writeAt(0, bytes.data(), bytes.size()) && temporary.sync() && temporary.replaceTarget();
     return ok ? Outcome::Done : Outcome::Failed;
@@ -298,19 +349,21 @@ std::string folderLockPath(const std::string& path)
 
 FileLock::FileLock(const std::string& lockPath, Kind kind)
 {
-    // Never blocking in open(), whatever the lock file has been replaced by,
-    // and never opening what a planted link points at.
-    constexpr int flags = O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC;
+    // Open for writing, which only those may who may write the guarded files
+    // too; never blocking in open(), whatever the lock file has been replaced
+    // by, and never opening what a planted link points at.
+    constexpr int flags = O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC;
     if (kind == SharedIfPresent) {
         fd_ = ::open(lockPath.c_str(), flags);
     } else {
-        fd_ = ::open(lockPath.c_str(), flags | O_CREAT | O_EXCL, 0644);
-        if (fd_ >= 0)
-            ::fchmod(fd_, 0644); // other users must be able to lock it too, whatever our umask
-        else if (errno == EEXIST)
-            fd_ = ::open(lockPath.c_str(), flags);
+        fd_ = ::open(lockPath.c_str(), flags | O_CREAT, 0600);
+        keepOnlyWritersOut(fd_, lockPath);
     }
-    if (fd_ >= 0 && !waitForLock(fd_, kind == SharedIfPresent ? LOCK_SH : LOCK_EX, lockPath)) {
+    if (fd_ < 0)
+        return;
+    const LockResult result = waitForLock(fd_, kind == SharedIfPresent ? F_RDLCK : F_WRLCK, lockPath);
+    heldByAnother_ = result == LockResult::HeldByAnother;
+    if (result != LockResult::Locked) {
         ::close(fd_);
         fd_ = -1;
     }
@@ -368,6 +421,24 @@ bool TemporaryFile::writeAt(std::int64_t offset, const void* data, std::size_t s
 }
 
 bool TemporaryFile::sync() { return ::fsync(fd_) == 0; }
+
+bool TemporaryFile::becomeLinkOf(const std::string& from)
+{
+    struct stat source {}, own {};
+    if (::stat(from.c_str(), &source) != 0 || ::fstat(fd_, &own) != 0 || source.st_dev != own.st_dev)
+        return false;
+    // The name stays ours meanwhile: it carries our pid, and we run.
+    return ::unlink(path_.c_str()) == 0 && ::link(from.c_str(), path_.c_str()) == 0;
+}
+
+bool isAnotherUsersInStickyFolder(const std::string& path)
+{
+    const uid_t user = ::geteuid();
+    struct stat file {}, folder {};
+    return user != 0 && ::lstat(path.c_str(), &file) == 0 && file.st_uid != user
+        && ::stat(folderAndName(path).first.c_str(), &folder) == 0 && (folder.st_mode & S_ISVTX) != 0
+        && folder.st_uid != user;
+}
 
 bool renameOver(const std::string& from, const std::string& to)
 {

@@ -2,6 +2,8 @@
 // Files written as a whole: the settings file, the start-stop log, the
 // wallpaper file and the wallpaper store. Paths are byte strings, never recoded.
 
+#include "Error.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -26,13 +28,26 @@ bool replaceWholeFile(const std::string& path, std::string_view bytes);
 // (the system's own rename on Windows refuses that); false when it fails.
 bool renameOver(const std::string& from, const std::string& to);
 
+// Puts the whole file from at to, which it replaces: a hard link where the two
+// share a file system, a copy otherwise, made under a temporary name beside
+// to and renamed over it. False when anything fails; to is then unchanged.
+bool placeWholeFile(const std::string& from, const std::string& to);
+
+// The file at path is another user's in a sticky folder that is not ours
+// either, so only he may replace it.
+bool isAnotherUsersInStickyFolder(const std::string& path);
+
 // The hidden lock file that guards the program's files in path's folder (the
 // settings file and the log): one per folder, however many files it guards.
 std::string folderLockPath(const std::string& path);
 
 // An advisory lock on a lock file of its own, which stays: the files it guards
-// are replaced by renames and cannot carry a lock themselves. Released when
-// destroyed, or by the system when the program dies. Another user may hold
+// are replaced by renames and cannot carry a lock themselves. It is taken on a
+// descriptor open for writing, so only users who may write the folder's files
+// can hold it; new lock files and files written anew get the folder's group
+// and its write bit where the folder is shared by that group (setgid, or
+// group-writable). Released when destroyed, or by the system when the program
+// dies. Another user may hold
 // the lock as long as he likes, so it is waited for at most maxWaitMilliseconds,
 // and once the program is to end (endRequested, also during a wait) at most
 // endWaitMilliseconds; a lock that was held past the wait is only tried, not
@@ -52,9 +67,19 @@ public:
     FileLock& operator=(const FileLock&) = delete;
 
     bool locked() const { return fd_ >= 0; }
+    // Throws unless locked: fileLockedError(guarded) when another held the
+    // lock past the wait, else otherwise.
+    void require(const std::string& guarded, const Error& otherwise) const
+    {
+        if (heldByAnother_)
+            throw fileLockedError(guarded);
+        if (!locked())
+            throw otherwise;
+    }
 
 private:
     int fd_ = -1;
+    bool heldByAnother_ = false;
 };
 
 // A temporary file ".<name>.kelvanor-<pid>-<n>.tmp" beside its target <name>,
@@ -73,6 +98,9 @@ public:
     int fd() const { return fd_; }
     bool writeAt(std::int64_t offset, const void* data, std::size_t size);
     bool sync();
+    // Gives the file's name to a hard link of from instead; false where from
+    // lies on another file system or that has no hard links.
+    bool becomeLinkOf(const std::string& from);
     // Renames the file over the target.
     bool replaceTarget();
 

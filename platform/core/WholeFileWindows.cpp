@@ -241,6 +241,12 @@ bool TemporaryFile::writeAt(std::int64_t offset, const void* data, std::size_t s
     return true;
 }
 
+// Windows keeps the open file's name: a copy serves.
+bool TemporaryFile::becomeLinkOf(const std::string&) { return false; }
+
+// Windows has no sticky folders.
+bool isAnotherUsersInStickyFolder(const std::string&) { return false; }
+
 bool TemporaryFile::sync() { return FlushFileBuffers(handleOf(fd_)); }
 
 bool renameOver(const std::string& from, const std::string& to)

@@ -47,14 +47,14 @@ std::string DesktopWallpaperInstaller::runtimeOnlyNote() const
     return kRuntimeOnly;
 }
 
-InstallOutcome DesktopWallpaperInstaller::install(const std::string& bmpPath)
+InstallOutcome DesktopWallpaperInstaller::install(const std::string& bmpPath, const std::string& ownCopy)
 {
     InstallOutcome result = outcome();
     try {
         if (!store_) {
             backend_->apply(bmpPath);
         } else {
-            const std::filesystem::path fresh = store_->prepare(bmpPath);
+            const std::filesystem::path fresh = store_->prepare(ownCopy);
             try {
                 backend_->apply(fresh.string());
             } catch (const Error&) {

@@ -14,10 +14,10 @@ namespace kelvanor {
 class DesktopWallpaperInstaller : public WallpaperInstaller {
 public:
     // Without a store the backend gets the caller's path itself (Windows copies
-    // the file into its own cache anyway).
+    // the file into its own cache anyway); with one, a fresh name of ownCopy.
     DesktopWallpaperInstaller(std::unique_ptr<DesktopBackend> backend, std::unique_ptr<WallpaperStore> store);
 
-    InstallOutcome install(const std::string& bmpPath) override;
+    InstallOutcome install(const std::string& bmpPath, const std::string& ownCopy) override;
 
     // Which desktop is served and how, e.g. "XFCE: Xfconf, Kanal xfce4-desktop".
     std::string description() const;

@@ -7,10 +7,10 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <dirent.h>
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,11 +25,8 @@ QStringList toQt(const std::vector<std::string>& arguments)
     return list;
 }
 
-// The NUL-separated entries of a file of /proc.
-std::vector<std::string> procEntries(const std::string& path)
+std::vector<std::string> splitAtNul(const std::string& raw)
 {
-    std::ifstream file(path, std::ios::binary);
-    const std::string raw{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     std::vector<std::string> entries;
     std::string::size_type start = 0;
     while (start < raw.size()) {
@@ -42,6 +39,17 @@ std::vector<std::string> procEntries(const std::string& path)
     return entries;
 }
 
+// The entries of a file of /proc; empty when the process is gone.
+std::vector<std::string> procFileEntries(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    std::optional<std::vector<std::string>> entries = procEntries(fd);
+    ::close(fd);
+    return entries.value_or(std::vector<std::string>{});
+}
+
 // The command line of a process that belongs to the user; empty otherwise.
 std::vector<std::string> processArguments(const std::string& pid, uid_t user)
 {
@@ -49,7 +57,7 @@ std::vector<std::string> processArguments(const std::string& pid, uid_t user)
     struct stat info {};
     if (::stat(folder.c_str(), &info) != 0 || info.st_uid != user)
         return {};
-    return procEntries(folder + "/cmdline");
+    return procFileEntries(folder + "/cmdline");
 }
 
 // Calls visit with the id and command line of every process of the user
@@ -81,6 +89,21 @@ bool runsProgram(const std::vector<std::string>& arguments, const std::string& p
 }
 
 } // namespace
+
+std::optional<std::vector<std::string>> procEntries(int fd)
+{
+    std::string raw;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0)
+            raw.append(buffer, std::size_t(n));
+        else if (n == 0)
+            return splitAtNul(raw);
+        else if (errno != EINTR)
+            return std::nullopt; // ESRCH: the process ended after the open
+    }
+}
 
 CommandResult SystemProcessRunner::run(const std::string& program, const std::vector<std::string>& arguments,
                                        int timeoutMs)
@@ -135,7 +158,7 @@ std::vector<ProcessInfo> SystemProcessRunner::processesOf(const std::vector<std:
     forEachProcess(user, [&](const std::string& pid, const std::vector<std::string>& arguments) {
         for (const std::string& program : programs) {
             if (runsProgram(arguments, program)) {
-                const std::vector<std::string> environment = procEntries("/proc/" + pid + "/environ");
+                const std::vector<std::string> environment = procFileEntries("/proc/" + pid + "/environ");
                 const bool handed = std::any_of(environment.begin(), environment.end(), [](const std::string& entry) {
                     return entry.starts_with("WAYLAND_SOCKET=");
                 });

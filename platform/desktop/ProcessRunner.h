@@ -55,6 +55,11 @@ public:
     std::vector<ProcessInfo> processesOf(const std::vector<std::string>& programs, unsigned user) override;
 };
 
+// The NUL-separated entries of a file of /proc (cmdline, environ) that fd has
+// open; none when its process ended after the open, which the kernel reports
+// on the read (ESRCH) rather than as an end of file.
+std::optional<std::vector<std::string>> procEntries(int fd);
+
 // Throws kelvanor::Error with a German reason unless the command ran and succeeded.
 void requireSuccess(const CommandResult& result, const std::string& program);
 

@@ -95,9 +95,11 @@ void WallpaperStore::lock()
         return;
     const fs::path path = folder_ / kLockName;
     lock_.emplace(path.string());
-    if (!lock_->locked()) {
+    try {
+        lock_->require(path.string(), fileCreateError(path.string()));
+    } catch (const Error&) {
         lock_.reset();
-        throw fileCreateError(path.string());
+        throw;
     }
 }
 

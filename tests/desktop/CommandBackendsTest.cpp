@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <fstream>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -301,6 +304,31 @@ TEST(SystemProcessRunner, FindsAndStopsOnlyTheNamedProgram)
     EXPECT_FALSE(sleeper.waitForFinished(300)) << "a reused id of another program is left alone";
     runner.stop(sleeper.processId(), "sleep");
     EXPECT_TRUE(sleeper.waitForFinished(5000));
+}
+
+// A process that ends between the open of its /proc file and the read is
+// gone, not an error: made to happen here every time, not by chance.
+TEST(SystemProcessRunner, AProcessThatEndsBetweenOpenAndReadIsGone)
+{
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        for (;;)
+            ::pause();
+    }
+    const std::string proc = "/proc/" + std::to_string(child) + "/";
+    const int cmdline = ::open((proc + "cmdline").c_str(), O_RDONLY | O_CLOEXEC);
+    const int environ = ::open((proc + "environ").c_str(), O_RDONLY | O_CLOEXEC);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ASSERT_GE(cmdline, 0);
+    ASSERT_GE(environ, 0);
+
+    EXPECT_EQ(procEntries(cmdline), std::nullopt);
+    const auto environment = procEntries(environ); // the kernel gives an empty file here
+    EXPECT_TRUE(!environment || environment->empty());
+    ::close(cmdline);
+    ::close(environ);
 }
 
 TEST(SystemProcessRunner, FindsTheUsersBackgroundProgramsAndWhoStartedThem)

@@ -64,7 +64,8 @@ protected:
 TEST_F(PlasmaTest, SendsTheScriptWithTheFreshFile)
 {
     startStandIn();
-    const InstallOutcome outcome = makeInstaller(std::make_unique<PlasmaBackend>()).install(wallpaper.string());
+    const InstallOutcome outcome = makeInstaller(std::make_unique<PlasmaBackend>())
+        .install(wallpaper.string(), wallpaper.string());
     ASSERT_TRUE(outcome.installed) << outcome.problem;
     EXPECT_TRUE(outcome.persists);
     EXPECT_EQ(outcome.desktop, "KDE Plasma");
@@ -80,7 +81,8 @@ TEST_F(PlasmaTest, SendsTheScriptWithTheFreshFile)
 TEST_F(PlasmaTest, ReportsTheScriptError)
 {
     startStandIn({"fail"});
-    const InstallOutcome outcome = makeInstaller(std::make_unique<PlasmaBackend>()).install(wallpaper.string());
+    const InstallOutcome outcome = makeInstaller(std::make_unique<PlasmaBackend>())
+        .install(wallpaper.string(), wallpaper.string());
     EXPECT_FALSE(outcome.installed);
     EXPECT_EQ(outcome.problem, "Das Hintergrundbild konnte nicht gesetzt werden: Plasma meldet einen Fehler: "
                                "Zeile 4: desktops is not defined");
@@ -89,7 +91,8 @@ TEST_F(PlasmaTest, ReportsTheScriptError)
 
 TEST_F(PlasmaTest, SaysSoWhenPlasmaDoesNotRun)
 {
-    const InstallOutcome outcome = makeInstaller(std::make_unique<PlasmaBackend>()).install(wallpaper.string());
+    const InstallOutcome outcome = makeInstaller(std::make_unique<PlasmaBackend>())
+        .install(wallpaper.string(), wallpaper.string());
     EXPECT_FALSE(outcome.installed);
     EXPECT_EQ(outcome.problem, "Das Hintergrundbild konnte nicht gesetzt werden: Plasma läuft nicht "
                                "(org.kde.plasmashell ist nicht erreichbar).");
@@ -142,7 +145,7 @@ TEST_F(XfconfTest, SetsEveryLastImageThatExistsAndNothingElse)
     set("/backdrop/screen0/monitorVirtual-1/workspace0/image-style", 5);
 
     const InstallOutcome outcome =
-        makeInstaller(std::make_unique<XfconfBackend>(monitors())).install(wallpaper.string());
+        makeInstaller(std::make_unique<XfconfBackend>(monitors())).install(wallpaper.string(), wallpaper.string());
     ASSERT_TRUE(outcome.installed) << outcome.problem;
     const QString fresh = QString::fromStdString(WallpaperStore(data).current()->string());
     const QVariantMap expected{
@@ -172,7 +175,7 @@ TEST_F(XfconfTest, AStyleThatShowsNoPictureBecomesStretched)
             set(monitor + QString::number(i) + "/image-style", cases[i].style);
     }
     const InstallOutcome outcome =
-        makeInstaller(std::make_unique<XfconfBackend>(monitors())).install(wallpaper.string());
+        makeInstaller(std::make_unique<XfconfBackend>(monitors())).install(wallpaper.string(), wallpaper.string());
     ASSERT_TRUE(outcome.installed) << outcome.problem;
     const QVariantMap properties = backdrop();
     for (int i = 0; i < int(std::size(cases)); ++i)
@@ -182,7 +185,7 @@ TEST_F(XfconfTest, AStyleThatShowsNoPictureBecomesStretched)
 TEST_F(XfconfTest, CreatesOnePerScreenWhenNoneExists)
 {
     const InstallOutcome outcome =
-        makeInstaller(std::make_unique<XfconfBackend>(monitors())).install(wallpaper.string());
+        makeInstaller(std::make_unique<XfconfBackend>(monitors())).install(wallpaper.string(), wallpaper.string());
     ASSERT_TRUE(outcome.installed) << outcome.problem;
     EXPECT_EQ(outcome.desktop, "XFCE");
     const QString fresh = QString::fromStdString(WallpaperStore(data).current()->string());

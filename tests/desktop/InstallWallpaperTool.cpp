@@ -14,7 +14,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s picture.bmp\n", argv[0]);
         return 2;
     }
-    const kelvanor::InstallOutcome outcome = kelvanor::createWallpaperInstaller()->install(argv[1]);
+    const kelvanor::InstallOutcome outcome = kelvanor::createWallpaperInstaller()->install(argv[1], argv[1]);
     std::printf("desktop=%s installed=%d persists=%d problem=%s\n", outcome.desktop.c_str(), outcome.installed,
                 outcome.persists, outcome.problem.c_str());
     return outcome.installed ? 0 : 1;

@@ -214,7 +214,7 @@ protected:
 TEST_F(InstallerTest, HandsTheDesktopTheFreshName)
 {
     DesktopWallpaperInstaller installer = makeInstaller(true);
-    const InstallOutcome outcome = installer.install(wallpaper.string());
+    const InstallOutcome outcome = installer.install(wallpaper.string(), wallpaper.string());
     EXPECT_TRUE(outcome.installed);
     EXPECT_TRUE(outcome.persists);
     EXPECT_EQ(outcome.desktop, "Test");
@@ -229,25 +229,38 @@ TEST_F(InstallerTest, HandsTheDesktopTheFreshName)
     EXPECT_EQ(shown.size(), 1u);
 }
 
+TEST_F(InstallerTest, TheStoreTakesTheUsersOwnCopyNotWhatThePictureFolderNamesNow)
+{
+    // Another user who shares the picture folder has replaced kelvanor.bmp since the render.
+    const fs::path own = fs::path(temp.path().toStdString()) / "own.bmp";
+    writeFile(own, "mine");
+    replaceFile(wallpaper, "his");
+    EXPECT_TRUE(makeInstaller(true).install(wallpaper.string(), own.string()).installed);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(readFile(shown[0]), "mine");
+}
+
 TEST_F(InstallerTest, AFailureIsReportedInGermanAndKeepsWhatIsShown)
 {
-    makeInstaller(true).install(wallpaper.string());
+    makeInstaller(true).install(wallpaper.string(), wallpaper.string());
     const fs::path before = *WallpaperStore(data).current();
 
-    const InstallOutcome outcome = makeInstaller(true, "Plasma antwortet nicht.").install(wallpaper.string());
+    const InstallOutcome outcome = makeInstaller(true, "Plasma antwortet nicht.")
+        .install(wallpaper.string(), wallpaper.string());
     EXPECT_FALSE(outcome.installed);
     EXPECT_EQ(outcome.problem, "Das Hintergrundbild konnte nicht gesetzt werden: Plasma antwortet nicht.");
     EXPECT_EQ(WallpaperStore(data).current(), before);
     EXPECT_EQ(namesIn(data), (std::set<std::string>{"current", "lock", before.filename().string()}));
 
-    const InstallOutcome missing = makeInstaller(true).install((pictures / "fehlt.bmp").string());
+    const InstallOutcome missing = makeInstaller(true)
+        .install((pictures / "fehlt.bmp").string(), (pictures / "fehlt.bmp").string());
     EXPECT_FALSE(missing.installed);
     EXPECT_NE(missing.problem.find("kann nicht geöffnet werden"), std::string::npos);
 }
 
 TEST_F(InstallerTest, ARuntimeOnlyDesktopShowsTheLastPictureAgainAtTheNextStart)
 {
-    const InstallOutcome outcome = makeInstaller(false).install(wallpaper.string());
+    const InstallOutcome outcome = makeInstaller(false).install(wallpaper.string(), wallpaper.string());
     EXPECT_TRUE(outcome.installed);
     EXPECT_FALSE(outcome.persists);
 
@@ -289,10 +302,11 @@ TEST_F(InstallerTest, ARuntimeOnlyDesktopIsNotedOncePerUserAndWhenTheRestoreFail
     for (const Case& c : cases) {
         std::filesystem::remove_all(data);
         std::filesystem::create_directories(data);
-        makeInstaller(true).install(wallpaper.string()); // a picture to restore, no note
+        makeInstaller(true).install(wallpaper.string(), wallpaper.string()); // a picture to restore, no note
         for (std::size_t i = 0; i < c.steps.size(); ++i) {
             const auto& [step, problem] = c.steps[i];
-            const InstallOutcome outcome = step == Change  ? makeInstaller(false).install(wallpaper.string())
+            const InstallOutcome outcome = step == Change  ? makeInstaller(false)
+                .install(wallpaper.string(), wallpaper.string())
                                            : step == Start ? makeInstaller(false).restoreLastWallpaper()
                                                            : makeInstaller(false, "kein X-Server").restoreLastWallpaper();
             EXPECT_EQ(outcome.installed, step != FailingStart) << c.name << ", step " << i;

@@ -242,7 +242,7 @@ TEST_F(X11RootTest, RestoresTheLastPictureAtTheNextStartAndReportsBadFiles)
                                          std::make_unique<WallpaperStore>(data));
     };
     const std::string picture = writePicture("kelvanor.bmp", qRgb(255, 0, 0));
-    const InstallOutcome outcome = makeInstaller().install(picture);
+    const InstallOutcome outcome = makeInstaller().install(picture, picture);
     EXPECT_TRUE(outcome.installed) << outcome.problem;
     EXPECT_EQ(outcome.desktop, "X11");
     EXPECT_FALSE(outcome.persists);
@@ -259,7 +259,7 @@ TEST_F(X11RootTest, RestoresTheLastPictureAtTheNextStartAndReportsBadFiles)
 
     const std::string broken = temp.path().toStdString() + "/kaputt.bmp";
     std::ofstream(broken) << "BM no bitmap";
-    const InstallOutcome refused = makeInstaller().install(broken);
+    const InstallOutcome refused = makeInstaller().install(broken, broken);
     EXPECT_FALSE(refused.installed);
     EXPECT_EQ(refused.problem, "Das Hintergrundbild konnte nicht gesetzt werden: Die Datei " +
                                    WallpaperStore(data).folder().string() + "/kelvanor-2.bmp lässt sich nicht als Bild lesen.");

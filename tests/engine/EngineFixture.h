@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,8 +89,12 @@ class FakeInstaller : public WallpaperInstaller {
 public:
     std::vector<std::string> installed;
     InstallOutcome outcome{true, "Test", true, {}};
-    InstallOutcome install(const std::string& path) override
+    // What the desktop's store would take.
+    std::function<void(const std::string& path, const std::string& ownCopy)> onInstall;
+    InstallOutcome install(const std::string& path, const std::string& ownCopy) override
     {
+        if (onInstall)
+            onInstall(path, ownCopy);
         installed.push_back(path);
         return outcome;
     }

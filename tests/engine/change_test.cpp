@@ -4,10 +4,16 @@
 
 #include "Error.h"
 #include "TestImages.h"
+#include "TestProcesses.h"
 #include "image/Render.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace kelvanor::test {
 namespace {
@@ -79,6 +85,65 @@ TEST_F(Change, RenderedSizeForEveryKindAndMode)
         EXPECT_EQ(installer.installed.back(), wallpaper());
     }
 }
+
+TEST_F(Change, TheDesktopGetsThisUsersPictureWhateverTheSharedFolderNamesMeanwhile)
+{
+    jpeg("a.jpg", 16, 16, kRed);
+    writeIni("[benutzer]\r\nBildZufall=0\r\n");
+    engine->FormCreate({"benutzer", appPath(), picturePath(), {}, {}, root_ + "/daten/"});
+    std::string placed, taken;
+    installer.onInstall = [&](const std::string& path, const std::string& ownCopy) {
+        placed = readFile(path);
+        // Another user who shares the picture folder changes his wallpaper now.
+        writeFile(root_ + "/his.bmp", "his picture");
+        std::filesystem::rename(root_ + "/his.bmp", path);
+        taken = readFile(ownCopy);
+    };
+    engine->ChangeWallpaper();
+    EXPECT_EQ(installer.installed, std::vector<std::string>{wallpaper()});
+    EXPECT_EQ(taken, placed) << "the picture folder got the same picture";
+    EXPECT_TRUE(taken.starts_with("BM"));
+}
+
+#ifndef _WIN32 // sticky folders and other users are POSIX's
+TEST_F(Change, AnotherUsersWallpaperFileInAStickyFolderIsExplainedOncePerRun)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can make the files of two users";
+    constexpr uid_t anna = 4711, bernd = 4712;
+    jpeg("a.jpg", 16, 16, kRed);
+    writeIni("[benutzer]\r\nBildZufall=0\r\n");
+    writeFile(wallpaper(), "his");
+    ASSERT_EQ(::chown(wallpaper().c_str(), bernd, bernd), 0);
+    ::chmod(root_.c_str(), 0755);
+    ::chmod(picturePath().c_str(), 01777);
+    std::filesystem::create_directories(root_ + "/daten");
+    test::giveTree(appPath(), anna);
+    test::giveTree(root_ + "/daten", anna);
+
+    const std::string refused = "Datei " + wallpaper() + " kann nicht erstellt werden";
+    EXPECT_TRUE(test::asUser(anna, {anna}, [&] {
+        engine->FormCreate({"benutzer", appPath(), picturePath(), {}, {}, root_ + "/daten/"});
+        std::vector<std::string> errors;
+        for (int change = 0; change < 3; ++change) {
+            try {
+                engine->ChangeWallpaper();
+            } catch (const Error& e) {
+                errors.emplace_back(e.what());
+            }
+        }
+        const std::string why =
+            ": Sie gehört einem anderen Benutzer, und in diesem Ordner darf nur ihr Eigentümer sie ersetzen.";
+        const std::vector<std::string> expected = {refused + why, refused, refused};
+        if (errors == expected)
+            return true;
+        for (const std::string& error : errors)
+            std::fprintf(stderr, "%s\n", error.c_str());
+        return false;
+    }));
+    EXPECT_EQ(readFile(wallpaper()), "his");
+}
+#endif
 
 TEST_F(Change, StoresPositionAndDaySelectsAndLeavesTheWallpaperOutOfTheCatalogue)
 {

@@ -295,7 +295,7 @@ TEST_F(Log, ALockAnotherHoldsFailsTheEntryWithoutHangingAndTheNextOneIsWritten)
         engine->WriteLog(true);
         ADD_FAILURE() << "no error";
     } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()), "Datei " + logPath() + " kann nicht erstellt werden");
+        EXPECT_EQ(std::string(e.what()), "Datei " + logPath() + " ist gerade von einem anderen Programm gesperrt");
     }
     EXPECT_TRUE(holder->running());
     EXPECT_EQ(readFile(logPath()), "14.12.2024\t08:00:00");

@@ -500,6 +500,53 @@ TEST_F(ProfileFileTest, ASharedFileStaysTheOwnersWithItsGroupAndMode)
     }
 }
 
+mode_t modeOf(const std::string& path)
+{
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
+}
+
+TEST_F(ProfileFileTest, TheFirstSaverLeavesAGroupFolderWritableForTheGroupWhateverHisUmask)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can run the saves of two users";
+    // anna saves first in her folder, then bernd, who shares its group.
+    struct Case {
+        const char* name;
+        mode_t folderMode;
+        mode_t umask;
+        mode_t iniMode;
+        mode_t lockMode;
+        bool berndSaves;
+    };
+    const Case cases[] = {
+        {"setgid group folder", 02775, 022, 0664, 0660, true},
+        {"group-writable folder", 0775, 022, 0664, 0660, true},
+        {"setgid group folder, strict umask", 02775, 077, 0660, 0660, true},
+        {"her private folder", 0755, 022, 0644, 0600, false},
+    };
+    ::chmod(dir_.path().toLocal8Bit().constData(), 0755);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = pathOf(c.name);
+        const std::string ini = folder + "/Kelvanor.ini";
+        std::filesystem::create_directory(folder);
+        ::chown(folder.c_str(), anna, sharedGroup);
+        ::chmod(folder.c_str(), c.folderMode);
+
+        EXPECT_TRUE(asUser(anna, {annasGroup, sharedGroup}, [&] {
+            ::umask(c.umask);
+            return errorOfWrite(ini, "anna", "1").empty();
+        }));
+        EXPECT_EQ(modeOf(ini), c.iniMode);
+        EXPECT_EQ(modeOf(folderLockPath(ini)), c.lockMode);
+        EXPECT_TRUE(asUser(bernd, {berndsGroup, sharedGroup}, [&] {
+            ::umask(022);
+            return errorOfWrite(ini, "bernd", "2").empty() == c.berndSaves;
+        }));
+    }
+}
+
 TEST_F(ProfileFileTest, AWriteIntoAnotherUsersFileThatFailsLeavesItAsItWas)
 {
     if (::geteuid() != 0)
@@ -554,7 +601,8 @@ TEST_F(ProfileFileTest, ALockAnotherHoldsFailsTheWritesButNotTheReads)
     for (int read = 0; read < 9; ++read)
         EXPECT_EQ(ProfileFile(iniPath()).readString("u", "k", "default"), "1");
     for (const char* value : {"2", "3"})
-        EXPECT_EQ(errorOfWrite(iniPath(), "u", value), "nach " + iniPath() + " kann nicht geschrieben werden");
+        EXPECT_EQ(errorOfWrite(iniPath(), "u", value),
+                  "Datei " + iniPath() + " ist gerade von einem anderen Programm gesperrt");
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3 * FileLock::maxWaitMilliseconds));
     EXPECT_TRUE(holder->running());
     EXPECT_EQ(readFile(iniPath()), before);

@@ -16,6 +16,7 @@
 #ifndef _WIN32
 #include <csignal>
 #include <fcntl.h>
+#include <grp.h>
 #endif
 #include <filesystem>
 #include <functional>
@@ -218,6 +219,55 @@ TEST(FolderLocks, ALockHeldByAnotherIsWaitedForOnlySoLong)
         EXPECT_FALSE(lock.locked());
         EXPECT_TRUE(holder->running()) << "waited until the holder was gone";
     }
+}
+
+TEST(FolderLocks, OnlyAUserWhoMayWriteTheFolderCanHoldItsLock)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can run the locks of two users";
+    // anna's folder, which bernd may read; its lock file readable by all, as
+    // older programs made it.
+    QTemporaryDir dir;
+    ::chmod(dir.path().toLocal8Bit().constData(), 0755);
+    const std::string folder = dir.path().toStdString() + "/anna";
+    const std::string lockPath = folder + "/.kelvanor.lock";
+    test::writeFile(lockPath, "");
+    ::chmod(lockPath.c_str(), 0644);
+    test::giveTree(folder, anna);
+    const auto becomeBernd = [] {
+        const gid_t group = berndsGroup;
+        return ::setgroups(1, &group) == 0 && ::setresgid(group, group, group) == 0
+            && ::setresuid(bernd, bernd, bernd) == 0;
+    };
+    const auto exclusive = [] {
+        struct flock whole {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        return whole;
+    };
+
+    // A descriptor open only for reading cannot take the lock that shuts writers out.
+    EXPECT_TRUE(test::asUser(bernd, {berndsGroup}, [&] {
+        const int fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
+        struct flock whole = exclusive();
+        return fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &whole) != 0 && errno == EBADF;
+    }));
+    // Whatever bernd holds of it, anna saves.
+    HoldingProcess reader([&] {
+        if (!becomeBernd())
+            return;
+        const int fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
+        ::flock(fd, LOCK_EX);
+        struct flock whole = exclusive();
+        ::fcntl(fd, F_OFD_SETLK, &whole);
+    });
+    EXPECT_TRUE(test::asUser(anna, {annasGroup}, [&] { return FileLock(lockPath).locked(); }));
+    EXPECT_TRUE(reader.running());
+    // And from then on he cannot even open it.
+    struct stat status {};
+    ASSERT_EQ(::stat(lockPath.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
+    EXPECT_FALSE(test::asUser(bernd, {berndsGroup}, [&] { return ::open(lockPath.c_str(), O_RDONLY) >= 0; }));
 }
 
 TEST(FolderLocks, AnEndRequestEndsTheWaitAtOnce)

@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
-# Another user holds the lock of the shared program folder (flock on it for
-# as long as he likes): the start is not held up for good, SIGHUP and SIGTERM
-# still end the program, and once the lock is free the log is complete again.
+# A co-user's program holds the lock of the shared program folder (for as long
+# as he likes): the start is not held up for good, SIGHUP and SIGTERM still end
+# the program, and once the lock is free the log is complete again.
+hold_lock=$2
 source "$(dirname "$0")/lib.sh"
 
 start_x
 make_folders a_rot:200,30,40
 write_settings Wechselzeit=0 Protokoll=1 Erweiterung=log
-# A folder that other users may enter, as a shared program folder is.
+# A program folder shared by a group (nobody's), whose members may write in it.
 chmod 755 "$work"
-chmod 1777 "$app"
+chgrp nogroup "$app"
+chmod 2775 "$app"
 lock=$app/.kelvanor.lock
 touch "$lock"
-chmod 644 "$lock"
+chgrp nogroup "$lock"
+chmod 660 "$lock"
 
 holder=
 stop_holder() {
@@ -20,10 +23,8 @@ stop_holder() {
   holder=
 }
 trap 'stop_holder; cleanup' EXIT
-lock_is_held() { ! flock -n "$lock" true; }
-# The lock goes with the open file into the sleeping process, which alone holds it.
-setpriv --reuid=nobody --regid=nogroup --clear-groups bash -c 'exec 9<"$0" && flock -x 9 && exec sleep 300' "$lock" \
-  </dev/null >/dev/null 2>&1 &
+lock_is_held() { "$hold_lock" --held "$lock"; }
+setpriv --reuid=nobody --regid=nogroup --clear-groups "$hold_lock" "$lock" sleep 300 </dev/null >/dev/null 2>&1 &
 holder=$!
 wait_until 20 lock_is_held || fail "the other user did not get the lock"
 
@@ -42,7 +43,8 @@ start_program
 wait_until 20 has_window Kelvanor || fail "no error box for the start entry"
 kill -TERM "$program_pid"
 expect_end 0
-grep -q "^Kelvanor: Datei $app/$user.log kann nicht erstellt werden" "$work/out.log" || fail "no message on stderr"
+grep -q "^Kelvanor: Datei $app/$user.log ist gerade von einem anderen Programm gesperrt" "$work/out.log" \
+  || fail "no message on stderr"
 
 # The lock is free again: start and end entry are written.
 stop_holder

@@ -5,7 +5,6 @@
 #include <csignal>
 #include <fcntl.h>
 #include <grp.h>
-#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -121,8 +120,11 @@ bool HoldingProcess::running() const
 std::unique_ptr<HoldingProcess> holdingLock(const std::string& path)
 {
     return std::make_unique<HoldingProcess>([&path] {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
-        ::flock(fd, LOCK_EX);
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        struct flock whole {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        ::fcntl(fd, F_OFD_SETLKW, &whole);
     });
 }
 

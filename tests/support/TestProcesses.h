@@ -45,7 +45,7 @@ private:
     pid_t pid_ = -1;
 };
 
-// Another program that holds an exclusive flock on the file, made when missing.
+// Another program that holds the program's exclusive lock on the file, made when missing.
 std::unique_ptr<HoldingProcess> holdingLock(const std::string& path);
 
 // The pid of a process that has ended (and is not yet taken again).

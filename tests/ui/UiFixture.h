@@ -18,7 +18,7 @@ namespace kelvanor::test {
 class RecordingInstaller : public WallpaperInstaller {
 public:
     std::vector<std::string> installed;
-    InstallOutcome install(const std::string& path) override
+    InstallOutcome install(const std::string& path, const std::string&) override
     {
         installed.push_back(path);
         return {true, "Test", true, {}};
