@@ -90,6 +90,7 @@ has_focus $'tree\tBilder' || fail "the focus went to $(tree focus)"
 # folder typed there comes into the picture folder's edit.
 mkdir "$work/andere"
 tab_to $'push button\tBilderverzeichnis wählen'
+look folder-button-focus
 xdotool key space
 wait_until 20 has_window "Bildverzeichnis wählen" || fail "no folder dialog"
 look folder-dialog

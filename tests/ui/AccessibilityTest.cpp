@@ -137,9 +137,9 @@ TEST_F(Accessibility, EveryControlHasItsRoleNameAndValue)
         ASSERT_NE(it, tree.end()) << "not in the tree";
         QAccessibleInterface* iface = it->second;
         EXPECT_EQ(iface->role(), row.role);
-        EXPECT_EQ(iface->text(QAccessible::Name), row.name);
+        EXPECT_EQ(iface->text(QAccessible::Name).toStdString(), row.name.toStdString());
         if (row.value) {
-            EXPECT_EQ(iface->text(QAccessible::Value), *row.value);
+            EXPECT_EQ(iface->text(QAccessible::Value).toStdString(), row.value->toStdString());
         }
     }
 
