@@ -22,6 +22,7 @@ tests=(
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   xvfb xauth xdotool trayer x11-apps x11-utils imagemagick libjpeg-turbo-progs
   dbus dbus-bin fonts-dejavu-core hyperfine time bc openbox xfwm4 wmctrl locales strace
+  at-spi2-core python3-pyatspi gir1.2-atspi-2.0
 )
 # Wallpaper tests: the desktops' settings schemas and the XFCE settings daemon.
 desktops=(

@@ -43,10 +43,12 @@ end_bus() {
   kill $(processes_with DBUS_SESSION_BUS_ADDRESS "$bus_address") "$bus_pid" 2>/dev/null || true
   bus_pid=
 }
+session_bus_pid=
+session_bus=
 
 cleanup() {
   local pid
-  for pid in "$program_pid" "$tray_pid" "$wm_pid" "$xvfb_pid"; do
+  for pid in "$program_pid" "$tray_pid" "$wm_pid" "$session_bus_pid" $(bus_children) "$xvfb_pid"; do
     [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true
   done
   end_bus
@@ -164,6 +166,43 @@ start_wm() {
   wait_until 20 wm_runs || fail "$1 did not start: $(cat "$work/wm.log")"
 }
 wm_runs() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+
+# A session bus with the accessibility bus on it, as a desktop has them:
+# at-spi's launcher starts the accessibility bus, which starts the registry;
+# the program serves it from its start, as with a screen reader running.
+# Only what is handed the bus's address carries it, so that address finds
+# every process of the buses, wherever it was re-parented.
+start_accessibility() {
+  local fd
+  exec {fd}<> <(:)
+  dbus-daemon --session --nofork --print-address="$fd" >/dev/null 2>&1 &
+  session_bus_pid=$!
+  read -r -t 20 session_bus <&"$fd" || fail "the session bus did not start"
+  # Started here rather than by the bus, which would start it on the first question.
+  on_session_bus env HOME="$work/home" XDG_RUNTIME_DIR="$work/run" /usr/libexec/at-spi-bus-launcher \
+    --launch-immediately >"$work/bus.log" 2>&1 &
+  wait_until 20 accessibility_bus_runs || fail "no accessibility bus: $(cat "$work/bus.log")"
+  program_env+=(DBUS_SESSION_BUS_ADDRESS="$session_bus" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1)
+}
+on_session_bus() { env DBUS_SESSION_BUS_ADDRESS="$session_bus" "$@"; }
+# Asked without the name, which would start a launcher of the bus's own.
+accessibility_bus_runs() {
+  on_session_bus gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+    --method org.freedesktop.DBus.NameHasOwner org.a11y.Bus 2>/dev/null | grep -q true
+}
+# The processes that carry the session bus's address.
+bus_children() {
+  [ -n "$session_bus" ] || return 0
+  processes_with DBUS_SESSION_BUS_ADDRESS "$session_bus"
+}
+# Ends the buses after the program and checks that all they started went too.
+stop_accessibility() {
+  kill $(bus_children) 2>/dev/null || true
+  wait_until 20 buses_ended || fail "left after the buses: $(ps -o pid=,args= -p "$(bus_children | paste -sd,)")"
+  kill "$session_bus_pid" && wait "$session_bus_pid" 2>/dev/null || true
+  session_bus_pid=
+}
+buses_ended() { [ -z "$(bus_children)" ]; }
 
 start_tray() {
   trayer --edge top --align right --widthtype pixel --width 120 --height 32 --SetDockType false >/dev/null 2>&1 &

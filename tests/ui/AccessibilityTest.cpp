@@ -9,10 +9,14 @@
 
 #include <QAccessible>
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QMenu>
+#include <QMetaEnum>
 
 #include <functional>
 #include <map>
+#include <optional>
+#include <vector>
 
 namespace kelvanor::test {
 namespace {
@@ -37,6 +41,42 @@ QObject* Related(QAccessibleInterface* iface, QAccessible::Relation relation)
 {
     const auto relations = iface->relations(relation);
     return relations.isEmpty() ? nullptr : relations.first().first->object();
+}
+
+// One control as a screen reader finds it; no value means not checked.
+struct ControlRow {
+    QString control;
+    QAccessible::Role role = QAccessible::NoRole;
+    QString name;
+    std::optional<QString> value;
+};
+
+// The table that the AT-SPI scenario reads too (accessible_controls.tsv).
+std::vector<ControlRow> ControlTable(const QString& bilder)
+{
+    std::vector<ControlRow> rows;
+    QFile file(QStringLiteral(":/accessible_controls.tsv"));
+    if (!file.open(QIODevice::ReadOnly))
+        return rows;
+    const QMetaEnum roles = QMetaEnum::fromType<QAccessible::Role>();
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        bool known = false;
+        const int role = fields.size() == 4 ? roles.keyToValue(fields[1].toLatin1().constData(), &known) : -1;
+        EXPECT_TRUE(known) << "bad table line: " << line.toStdString();
+        if (!known)
+            continue;
+        ControlRow& row = rows.emplace_back();
+        row.control = fields[0];
+        row.role = static_cast<QAccessible::Role>(role);
+        row.name = fields[2];
+        if (fields[3] != QLatin1String("-"))
+            row.value = QString(fields[3]).replace(QLatin1String("{Bilder}"), bilder);
+    }
+    return rows;
 }
 
 class Accessibility : public WindowTest {
@@ -88,43 +128,18 @@ protected:
 
 TEST_F(Accessibility, EveryControlHasItsRoleNameAndValue)
 {
-    struct Row {
-        const char* control;
-        QAccessible::Role role;
-        const char* name;
-        const char* value;  // nullptr: not checked
-    };
-    const std::string bilder = folders.bilder();
-    const Row rows[] = {
-        {"L_Verz", QAccessible::StaticText, "Bilderverzeichnis:", nullptr},
-        {"BildPath", QAccessible::EditableText, "Bilderverzeichnis:", bilder.c_str()},
-        {"SearchBildPath", QAccessible::Button, "Bilderverzeichnis wählen", nullptr},
-        {"L_Endung", QAccessible::StaticText, "Dateierweiterung:", nullptr},
-        {"Endung", QAccessible::EditableText, "Dateierweiterung:", "xls"},
-        {"L_Intervall", QAccessible::StaticText, "Intervall:", nullptr},
-        {"Interval", QAccessible::EditableText, "Intervall:", "12"},
-        {"Interval_UD", QAccessible::SpinBox, "Intervall:", "12"},
-        {"L_Info", QAccessible::StaticText, "0 = kein, 1-5= Tage, >5 = Zeitintervall in Minunten", nullptr},
-        {"Protokoll", QAccessible::CheckBox, "Protokoll führen:", nullptr},
-        {"BildZufall", QAccessible::CheckBox, "Zufällige Bildauswahl:", nullptr},
-        {"DualMonitor", QAccessible::CheckBox, "Dualmonitor:", nullptr},
-        {"Inclusive", QAccessible::CheckBox, "mit Unterverzeichnisse:", nullptr},
-        {"OK", QAccessible::Button, "Übernehmen", nullptr},
-        {"Abbruch", QAccessible::Button, "Abbrechen", nullptr},
-        {"Anzahl", QAccessible::StaticText, "Anzahl Bilder: 2", nullptr},
-        {"LV", QAccessible::Tree, "Bilder", nullptr},
-        {"Info", QAccessible::StaticText, "Breite x Höhe: 64 x 48", nullptr},
-    };
+    const auto rows = ControlTable(QString::fromStdString(folders.bilder()));
+    ASSERT_FALSE(rows.empty());
     const auto tree = AccessibleTree();
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.control);
-        const auto it = tree.find(QLatin1String(row.control));
+    for (const ControlRow& row : rows) {
+        SCOPED_TRACE(row.control.toStdString());
+        const auto it = tree.find(row.control);
         ASSERT_NE(it, tree.end()) << "not in the tree";
         QAccessibleInterface* iface = it->second;
         EXPECT_EQ(iface->role(), row.role);
-        EXPECT_EQ(iface->text(QAccessible::Name).toStdString(), row.name);
+        EXPECT_EQ(iface->text(QAccessible::Name).toStdString(), row.name.toStdString());
         if (row.value) {
-            EXPECT_EQ(iface->text(QAccessible::Value).toStdString(), row.value);
+            EXPECT_EQ(iface->text(QAccessible::Value).toStdString(), row.value->toStdString());
         }
     }
 
