@@ -62,9 +62,10 @@ shell_commands() {
       }
       gsub(/"([^"\\]|\\.)*"|\047[^\047]*\047/, "%", line)
       if (match(line, /["\047]/)) { quote = substr(line, RSTART, 1); line = substr(line, 1, RSTART - 1) }
-      # Escaped characters, arithmetic, parameter expansions, and the pattern of a case branch.
+      # Escaped characters, arithmetic, array assignments, parameter expansions, and the pattern of a case branch.
       gsub(/\\./, "%", line)
       sub(/\(\(.*\)\)/, "", line)
+      gsub(/[A-Za-z_][A-Za-z0-9_]*\+?=\([^)]*\)/, "%", line)  # array assignments hold words, not commands
       gsub(/\$\{[^}]*\}|\{[A-Za-z_][A-Za-z0-9_]*\}[<>]/, "%", line)
       sub(/^[ \t]*[^ \t();|&{}$%]+(\|[^();|&{}$%]+)*\)/, "", line)
       n = split(line, segments, /;|&&|\|\||\||&|\(|\)|\{|\}|`/)
