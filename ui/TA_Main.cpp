@@ -216,14 +216,14 @@ void TA_Main::createComponents()
     Endung->SetMaxLength(3);
     Endung->setToolTip(L_Endung->toolTip());
 
-    L_Anpassung = label("L_Anpassung", QRect(162, 35, 78, 21), QStringLiteral("Bildanpassung:"));
+    L_Anpassung = label("L_Anpassung", QRect(158, 35, 92, 21), QStringLiteral("Bildanpassung:"));
     L_Anpassung->SetLayout(tlCenter);
     L_Anpassung->SetTextOffsetHorz(2);
     L_Anpassung->SetTextShadowColor(clWhite);
     L_Anpassung->setToolTip(QStringLiteral("Wie das Bild auf den Bildschirm gelegt wird."));
     Anpassung = new QComboBox(this);
     Anpassung->setObjectName(QStringLiteral("Anpassung"));
-    place(Anpassung, QRect(240, 35, 136, 21));
+    place(Anpassung, QRect(250, 35, 126, 21));
     Anpassung->addItems({QStringLiteral("Strecken"), QStringLiteral("Füllen (Ränder abschneiden)"),
                          QStringLiteral("Einpassen (schwarze Ränder)")});
     Anpassung->setAccessibleName(QStringLiteral("Bildanpassung"));
@@ -301,6 +301,7 @@ void TA_Main::fitColumns()
     const Column columns[] = {
         {83, {Liste}},
         {96, {L_Verz, L_Endung, L_Intervall, Protokoll, BildZufall}},
+        {250, {L_Anpassung}},
         {292, {DualMonitor, Inclusive, Abbruch}},
         {376, {OK}},
     };
