@@ -15,7 +15,8 @@ write_settings Wechselzeit=0 Protokoll=1 Erweiterung=log
 # The signal comes while the program's first connection (to its X server) is
 # held back: before the application exists, the earliest moment a user's
 # logout can hit. strace holds the connection for long enough.
-"${program_env[@]}" strace -qq -o /dev/null -e trace=connect -e inject=connect:delay_enter=3000000:when=1 \
+# LeakSanitizer cannot work under ptrace: the sanitizer build leaves it off here.
+"${program_env[@]}" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" strace -qq -o /dev/null -e trace=connect -e inject=connect:delay_enter=3000000:when=1 \
   "$app/kelvanor" >>"$work/out.log" 2>&1 &
 program_pid=$!
 traced() { pgrep -P "$program_pid" >/dev/null; }
