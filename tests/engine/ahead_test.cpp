@@ -25,6 +25,15 @@ class Ahead : public EngineTest {
 protected:
     std::string dataPath() const { return root_ + "/daten/"; }
     std::string aheadBmp() const { return dataPath() + "ahead.bmp"; }
+    // The file rendered ahead, moved into place as the user's own wallpaper;
+    // the picture folder's kelvanor.bmp is a link of it (a copy on Windows).
+    void expectInPlace(std::uint64_t ahead) const
+    {
+        EXPECT_EQ(inode(dataPath() + "wallpaper.bmp"), ahead) << "the file rendered ahead is put in place";
+#ifndef _WIN32
+        EXPECT_EQ(inode(wallpaper()), ahead) << "the picture folder links the user's own file";
+#endif
+    }
     std::string wallpaper() const { return picturePath() + "kelvanor.bmp"; }
 
     // Starts with the given settings keys and waits for the render ahead.
@@ -82,7 +91,7 @@ TEST_F(Ahead, ChangeTakesTheFileRenderedAheadAndRendersTheNextOne)
 
     engine->M_WechselClick();
     EXPECT_EQ(engine->FPosition, 1);
-    EXPECT_EQ(inode(wallpaper()), ahead) << "the file rendered ahead is put in place";
+    expectInPlace(ahead);
     EXPECT_EQ(readFile(wallpaper()), reference("b.jpg", 40, 30));
     EXPECT_EQ(installer.installed, std::vector<std::string>{wallpaper()});
     EXPECT_EQ(controls.selections, std::vector<int>{1});
@@ -91,7 +100,7 @@ TEST_F(Ahead, ChangeTakesTheFileRenderedAheadAndRendersTheNextOne)
     engine->waitForRenderAhead(); // c.jpg now
     const std::uint64_t next = inode(aheadBmp());
     engine->M_WechselClick();
-    EXPECT_EQ(inode(wallpaper()), next);
+    expectInPlace(next);
     EXPECT_EQ(readFile(wallpaper()), reference("c.jpg", 40, 30));
 }
 
@@ -167,7 +176,7 @@ TEST_F(Ahead, RandomChoiceDrawnAheadIsTheNextChangeAndSurvivesTheEnd)
     EXPECT_EQ(inode(aheadBmp()), ahead) << "not rendered again";
     engine->M_WechselClick();
     EXPECT_EQ(engine->FPosition, choice->position);
-    EXPECT_EQ(inode(wallpaper()), ahead);
+    expectInPlace(ahead);
 }
 
 TEST_F(Ahead, DamagedPictureAheadIsLeftForTheChange)
