@@ -1,7 +1,9 @@
 #include "CommandBackends.h"
 #include "Error.h"
 
+#include <QDeadlineTimer>
 #include <QProcess>
+#include <QThread>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -296,6 +298,11 @@ TEST(SystemProcessRunner, FindsAndStopsOnlyTheNamedProgram)
     QProcess sleeper;
     sleeper.start("sleep", {"31.5"});
     ASSERT_TRUE(sleeper.waitForStarted());
+    // The new command line shows only once the exec has set it up, which on a
+    // loaded machine may be a moment after waitForStarted() returns.
+    const QDeadlineTimer deadline(10000);
+    while (!runner.isRunning("sleep", "31.5") && !deadline.hasExpired())
+        QThread::msleep(10);
     EXPECT_TRUE(runner.isRunning("sleep", "31.5"));
     EXPECT_FALSE(runner.isRunning("sleep", "--desktop"));
     EXPECT_FALSE(runner.isRunning("pcmanfm", "31.5"));
