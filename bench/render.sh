@@ -2,11 +2,12 @@
 # Renders real photographs to 1920 x 1080 with kelvanor-render and, in the same
 # run and in alternating rounds, with peer tools; prints the median wall time
 # and CPU time (hyperfine) and the peak memory (/usr/bin/time -v) of each.
-# kelvanor-render runs twice on JPEG: as a change renders (two decoders for a
-# large single-scan file: the second skips to its band, or begins at a restart
-# marker where the file has them; for a progressive 4:4:4 one whose luma and
-# chroma scans are apart, one decodes the luma, the other the chroma) and with
-# --one-decoder (one decoder beside the scaler).
+# kelvanor-render runs three times on JPEG: as a change renders (two decoders
+# for a large single-scan file where the second begins at a restart marker, or
+# skips to its band with four cores or more; for a progressive 4:4:4 one whose
+# luma and chroma scans are apart, one decodes the luma, the other the chroma),
+# with --one-decoder (one decoder beside the scaler) and with --two-decoders
+# (split wherever the file allows).
 #   bench/render.sh [PHOTO_FOLDER]     (default: ../shared/testdata/photos)
 # Environment: KELVANOR_RENDER (the tool; default build/kelvanor-render, built
 # first), ROUNDS (default 5), RUNS per round (default 3), OUT_DIR (where
@@ -60,6 +61,7 @@ fi
 tools=(
   "kelvanor-render|$render IN OUT.bmp $width $height"
   "kelvanor-render one decoder|$render IN OUT.bmp $width $height --one-decoder"
+  "kelvanor-render two decoders|$render IN OUT.bmp $width $height --two-decoders"
   "djpeg -ppm (limit)|djpeg -ppm -outfile /dev/null IN"
   "djpeg -bmp|djpeg -bmp -outfile OUT.bmp IN"
   "ImageMagick Box|$magick IN -filter Box -resize ${width}x${height}! BMP3:OUT.bmp"

@@ -125,7 +125,7 @@ void AheadRender::render(std::stop_token stop, const RenderJob& job, const Ahead
             renderBmp(job.picture, bitmapPath(), job.width, job.height, job.stretch, stop, job.fit);
         } else if (const std::unique_ptr<JpegPicture> jpeg = JpegPicture::open(job.picture)) {
             // Nobody waits for it: one decoder, which costs less in all than two.
-            jpeg->renderTo(bitmapPath(), job.width, job.height, stop, 1, job.fit);
+            jpeg->renderTo(bitmapPath(), job.width, job.height, stop, Decoders::One, job.fit);
         } else {
             return;
         }

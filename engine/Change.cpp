@@ -95,7 +95,7 @@ void WallpaperEngine::renderJpegWithRetry(int width, int height)
             // A second decoder only slows the render down when other work
             // wants every core; a single other task (often the display
             // server answering the click) still leaves it a gain.
-            jpeg->renderTo(renderedPath(), width, height, {}, idleCores() > 0 ? 2 : 1, FAnpassung);
+            jpeg->renderTo(renderedPath(), width, height, {}, idleCores() > 0 ? Decoders::WhereTheyPay : Decoders::One, FAnpassung);
             return;
         }
         tried[static_cast<std::size_t>(FPosition)] = true;

@@ -300,7 +300,7 @@ public:
     Orientation orientation() const override { return m_orientation; }
 
     DecoderSplit renderTo(const std::string& outPath, int targetWidth, int targetHeight, std::stop_token stop,
-                          int maxDecoders, PictureFit fit) override
+                          Decoders decoders, PictureFit fit) override
     {
         checkPictureSize(m_path, width(), height());
         BmpFileWriter writer(outPath, targetWidth, targetHeight);
@@ -308,7 +308,7 @@ public:
         // Laid out in the stored frame: turning keeps proportions and centring.
         const Placement placement = placePicture(width(), height(), upright.storedWidth(), upright.storedHeight(), fit);
         PlacedSink placed(upright, upright.storedWidth(), upright.storedHeight(), placement.target);
-        const DecoderSplit split = render(placed, placement, stop, maxDecoders);
+        const DecoderSplit split = render(placed, placement, stop, decoders);
         upright.finish();
         writer.commit();
         return split;
@@ -329,19 +329,20 @@ public:
 private:
     // The placement's part of the picture as stored, scaled into the part of
     // the target that the target rows are numbered in; as renderTo.
-    DecoderSplit render(RowSink& target, const Placement& placement, std::stop_token stop, int maxDecoders)
+    DecoderSplit render(RowSink& target, const Placement& placement, std::stop_token stop, Decoders decoders)
     {
-        if (maxDecoders > 1 && renderComponentsApart(target, placement, stop))
+        const bool two = decoders != Decoders::One;
+        if (two && renderComponentsApart(target, placement, stop))
             return DecoderSplit::LumaAndChroma;
         const int targetHeight = placement.target.height;
-        if (const int split = maxDecoders > 1 ? bandSplit(targetHeight) : 0; split > 0) {
+        if (const int split = two ? bandSplit(targetHeight) : 0; split > 0) {
             // Beginning at a marker spares the second decoder the rows above
             // it; the markers are found for the picture's whole height.
             const bool allRows = placement.source.height == height();
             const RestartSplit atMarker = allRows ? restartSplit(scanLayout(), targetHeight) : RestartSplit{};
             std::unique_ptr<JpegFile> second = atMarker.split > 0 ? openAtMarker(atMarker) : nullptr;
             const bool fromMarker = second != nullptr;
-            if (!fromMarker)
+            if (!fromMarker && (decoders == Decoders::WherePossible || skippingPays()))
                 second = openAgain();
             if (second) {
                 renderInTwoBands(*second, target, placement, fromMarker ? atMarker.split : split, stop);
@@ -419,6 +420,12 @@ private:
             return 0;
         return std::clamp(int(std::lround(targetHeight / 1.55)), 1, targetHeight - 1);
     }
+
+    // Skipping decodes the rows above the lower band for nothing, at about
+    // 0.45 of their full cost, and one decoder already keeps two cores busy,
+    // decoding beside the scaler. So skipping pays only where each band gets
+    // two cores of its own; with fewer it renders slower than one decoder.
+    static bool skippingPays() { return usableCores() >= 4; }
 
     // For a single-scan file (bandSplit).
     ScanLayout scanLayout() const

@@ -30,6 +30,11 @@ public:
 // or one decoder for the luma and one for the chroma.
 enum class DecoderSplit { OneDecoder, SkipToBand, StartAtMarker, LumaAndChroma };
 
+// How many decoders a render may share its decoding out to: one; two where
+// this file and the cores make the second one pay; or two wherever the file
+// allows, for comparisons and for checking the split itself.
+enum class Decoders { One, WhereTheyPay, WherePossible };
+
 // A JPEG file whose header has been read; decoding happens in renderTo or
 // decodeScaled.
 class JpegPicture {
@@ -53,10 +58,11 @@ public:
     // A progressive picture too large for the decoder's memory bound is
     // refused with pictureTooLargeError as well. When stop is asked for, the
     // render ends soon with RenderCancelled. A large single-scan picture, or a
-    // progressive one whose luma and chroma scans are apart, is decoded by up
-    // to maxDecoders decoders at once (1 or 2), where cores are free.
+    // progressive one whose luma and chroma scans are apart, may be decoded
+    // by two decoders at once, as decoders says.
     virtual DecoderSplit renderTo(const std::string& outPath, int width, int height, std::stop_token stop = {},
-                                  int maxDecoders = 2, PictureFit fit = PictureFit::Stretch) = 0;
+                                  Decoders decoders = Decoders::WhereTheyPay,
+                                  PictureFit fit = PictureFit::Stretch) = 0;
     // Decodes the whole file at eighths / 8 of the full size (1 to 8; libjpeg's
     // DCT scaling, sides rounded up) into a bitmap, as stored. Errors as renderTo; call
     // one of the two once.

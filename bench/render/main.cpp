@@ -1,8 +1,9 @@
-// kelvanor-render IN OUT WIDTH HEIGHT [--plain | --one-decoder]
+// kelvanor-render IN OUT WIDTH HEIGHT [--plain | --one-decoder | --two-decoders]
 // Renders a picture the way a wallpaper change does: .jpg and .jpeg through the
 // JPEG decoder with halftone stretching, .bmp with halftone stretching or, with
 // --plain, plain stretching. --one-decoder keeps a JPEG on one decoder where a
-// change would split it between two, for comparison. Errors go to stderr with
+// change would split it between two, --two-decoders splits it wherever the
+// file allows, even where a change would not, for comparison. Errors go to stderr with
 // a non-zero exit code.
 
 #include "Error.h"
@@ -17,9 +18,9 @@
 
 namespace {
 
-const char* const kUsage = "Aufruf: kelvanor-render EINGABE AUSGABE BREITE HÖHE [--plain | --one-decoder]\n"
+const char* const kUsage = "Aufruf: kelvanor-render EINGABE AUSGABE BREITE HÖHE [--plain | --one-decoder | --two-decoders]\n"
                            "  EINGABE: .jpg, .jpeg oder .bmp; AUSGABE: 24-Bit-BMP; --plain nur für .bmp,\n"
-                           "  --one-decoder nur für JPEG\n";
+                           "  --one-decoder und --two-decoders nur für JPEG\n";
 
 bool parseSize(const char* text, int& value)
 {
@@ -40,10 +41,11 @@ std::string lowerExtension(const std::string& path)
     return extension;
 }
 
-int render(const std::string& in, const std::string& out, int width, int height, bool plain, bool oneDecoder)
+int render(const std::string& in, const std::string& out, int width, int height, bool plain,
+           kelvanor::Decoders decoders)
 {
     const std::string extension = lowerExtension(in);
-    if (extension == ".bmp" && !oneDecoder) {
+    if (extension == ".bmp" && decoders == kelvanor::Decoders::WhereTheyPay) {
         kelvanor::renderBmp(in, out, width, height, plain ? kelvanor::Stretch::Plain : kelvanor::Stretch::Halftone);
         return 0;
     }
@@ -53,7 +55,7 @@ int render(const std::string& in, const std::string& out, int width, int height,
             std::cerr << "Datei " << in << " ist kein lesbares JPEG-Bild\n";
             return 1;
         }
-        picture->renderTo(out, width, height, {}, oneDecoder ? 1 : 2);
+        picture->renderTo(out, width, height, {}, decoders);
         return 0;
     }
     std::cerr << kUsage;
@@ -68,12 +70,16 @@ int main(int argc, char** argv)
     int height = 0;
     const bool plain = argc == 6 && std::strcmp(argv[5], "--plain") == 0;
     const bool oneDecoder = argc == 6 && std::strcmp(argv[5], "--one-decoder") == 0;
-    if ((argc != 5 && !plain && !oneDecoder) || !parseSize(argv[3], width) || !parseSize(argv[4], height)) {
+    const bool twoDecoders = argc == 6 && std::strcmp(argv[5], "--two-decoders") == 0;
+    const kelvanor::Decoders decoders = oneDecoder    ? kelvanor::Decoders::One
+                                        : twoDecoders ? kelvanor::Decoders::WherePossible
+                                                      : kelvanor::Decoders::WhereTheyPay;
+    if ((argc != 5 && !plain && !oneDecoder && !twoDecoders) || !parseSize(argv[3], width) || !parseSize(argv[4], height)) {
         std::cerr << kUsage;
         return 2;
     }
     try {
-        return render(argv[1], argv[2], width, height, plain, oneDecoder);
+        return render(argv[1], argv[2], width, height, plain, decoders);
     } catch (const kelvanor::Error& error) {
         std::cerr << error.what() << '\n';
         return 1;

@@ -73,7 +73,7 @@ protected:
         if (picture.ends_with(".bmp"))
             renderBmp(picturePath() + picture, out, width, height, Stretch::Halftone, {}, fit);
         else
-            JpegPicture::read(picturePath() + picture)->renderTo(out, width, height, {}, 2, fit);
+            JpegPicture::read(picturePath() + picture)->renderTo(out, width, height, {}, Decoders::WhereTheyPay, fit);
         return readFile(out);
     }
 };

@@ -375,7 +375,7 @@ TEST(RenderStop, AStoppedRenderWritesNothingAndAnUnstoppedOneAsWithoutStop)
             if (bmp)
                 renderBmp(in, out, 64, 48, Stretch::Halftone, stop);
             else
-                JpegPicture::read(in)->renderTo(out, 64, 48, stop);
+                JpegPicture::read(in)->renderTo(out, 64, 48, stop, Decoders::WherePossible);
         };
 
         std::stop_source stopped;
@@ -441,7 +441,7 @@ TEST(JpegBands, EveryLayoutRendersAsOneDecoderWould)
                            Stretch::Halftone);
             for (int y = 0; y < decoded.height(); ++y)
                 scaler->pushRow(decoded.row(y));
-            EXPECT_EQ(JpegPicture::read(in)->renderTo(dir.path("out.bmp"), width, height),
+            EXPECT_EQ(JpegPicture::read(in)->renderTo(dir.path("out.bmp"), width, height, {}, Decoders::WherePossible),
                       usableCores() >= 2 ? c.split : DecoderSplit::OneDecoder);
             const Bitmap24 rendered = readWrittenBmp(dir.path("out.bmp"));
             bool same = true;
@@ -449,6 +449,14 @@ TEST(JpegBands, EveryLayoutRendersAsOneDecoderWould)
                 same = std::equal(rendered.row(y), rendered.row(y) + width * 3, expected.row(y));
             EXPECT_TRUE(same);
         }
+        // As a change renders: skipping to the band is left out below two
+        // cores for each band, where it is slower than one decoder.
+        const bool skipPays = usableCores() >= 4;
+        const DecoderSplit paying =
+            c.split == DecoderSplit::SkipToBand && !skipPays ? DecoderSplit::OneDecoder : c.split;
+        EXPECT_EQ(JpegPicture::read(in)->renderTo(dir.path("out.bmp"), 1920, 1080),
+                  usableCores() >= 2 ? paying : DecoderSplit::OneDecoder)
+            << c.name;
     }
 }
 
@@ -488,7 +496,7 @@ TEST(JpegBands, AFileEndingEarlyFailsAsWithOneDecoder)
             }
             ASSERT_FALSE(oneDecoder.empty());
             try {
-                JpegPicture::read(in)->renderTo(dir.path("out.bmp"), 1280, 720);
+                JpegPicture::read(in)->renderTo(dir.path("out.bmp"), 1280, 720, {}, Decoders::WherePossible);
                 ADD_FAILURE() << "no error";
             } catch (const Error& e) {
                 EXPECT_EQ(std::string(e.what()), oneDecoder);
@@ -508,10 +516,10 @@ struct Outcome {
     bool operator==(const Outcome&) const = default;
 };
 
-Outcome renderOutcome(const std::string& in, const std::string& out, int maxDecoders)
+Outcome renderOutcome(const std::string& in, const std::string& out, Decoders decoders)
 {
     try {
-        JpegPicture::read(in)->renderTo(out, 1280, 720, {}, maxDecoders);
+        JpegPicture::read(in)->renderTo(out, 1280, 720, {}, decoders);
     } catch (const Error& e) {
         EXPECT_FALSE(std::filesystem::exists(out));
         return {e.what(), {}};
@@ -556,9 +564,9 @@ TEST(JpegBands, ABrokenMarkerFailsOrRendersAsWithOneDecoder)
             Bytes bytes = whole;
             damage.apply(bytes, markers[marker]);
             writeBytes(dir.path("damaged.jpg"), bytes);
-            const Outcome one = renderOutcome(dir.path("damaged.jpg"), dir.path("out.bmp"), 1);
+            const Outcome one = renderOutcome(dir.path("damaged.jpg"), dir.path("out.bmp"), Decoders::One);
             EXPECT_EQ(!one.error.empty(), damage.fails) << one.error;
-            EXPECT_TRUE(renderOutcome(dir.path("damaged.jpg"), dir.path("out.bmp"), 2) == one);
+            EXPECT_TRUE(renderOutcome(dir.path("damaged.jpg"), dir.path("out.bmp"), Decoders::WherePossible) == one);
         }
     }
     std::filesystem::remove(dir.path("whole.jpg"));
@@ -806,11 +814,11 @@ TEST(JpegComponents, DamagedScansRenderAsWithOneDecoder)
             InputFile file(in);
             ASSERT_TRUE(lumaScansApart(file));
         }
-        const Outcome one = renderOutcome(in, dir.path("out.bmp"), 1);
+        const Outcome one = renderOutcome(in, dir.path("out.bmp"), Decoders::One);
         if (!c.error.empty()) {
             EXPECT_EQ(one.error, c.error);
         }
-        const Outcome two = renderOutcome(in, dir.path("out.bmp"), 2);
+        const Outcome two = renderOutcome(in, dir.path("out.bmp"), Decoders::WherePossible);
         EXPECT_TRUE(two == one) << two.error << " instead of " << one.error;
         EXPECT_EQ(dir.entries(), std::vector<std::string>{"Bild.jpg"});
     }
@@ -847,8 +855,8 @@ TEST(JpegComponents, RandomlyDamagedFilesRenderAsWithOneDecoder)
             }
         }
         writeBytes(in, bytes);
-        const Outcome one = renderOutcome(in, dir.path("out.bmp"), 1);
-        const Outcome two = renderOutcome(in, dir.path("out.bmp"), 2);
+        const Outcome one = renderOutcome(in, dir.path("out.bmp"), Decoders::One);
+        const Outcome two = renderOutcome(in, dir.path("out.bmp"), Decoders::WherePossible);
         EXPECT_TRUE(two == one) << "round " << round << ": " << two.error << " instead of " << one.error;
     }
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"Bild.jpg"});

@@ -150,15 +150,15 @@ TEST_P(Turned, RendersAndPreviewsUpright)
     const auto storedRender = JpegPicture::open(plain);
     ASSERT_NE(storedRender, nullptr);
     storedRender->renderTo(dir.path("stored.bmp"), swaps ? kTargetHeight : kTargetWidth,
-                           swaps ? kTargetWidth : kTargetHeight, {}, 1);
+                           swaps ? kTargetWidth : kTargetHeight, {}, Decoders::One);
     const Bitmap24 expected = turnedByTheStandard(readWrittenBmp(dir.path("stored.bmp")), c.value);
-    for (const int decoders : {1, 2}) {
+    for (const Decoders decoders : {Decoders::One, Decoders::WherePossible}) {
         const auto picture = JpegPicture::open(tagged);
         ASSERT_NE(picture, nullptr);
         EXPECT_EQ(int(picture->orientation()), c.value);
         picture->renderTo(dir.path("out.bmp"), kTargetWidth, kTargetHeight, {}, decoders);
         const Bitmap24 out = readWrittenBmp(dir.path("out.bmp"));
-        EXPECT_TRUE(sameBitmaps(out, expected)) << decoders << " decoders";
+        EXPECT_TRUE(sameBitmaps(out, expected)) << (decoders == Decoders::One ? "one decoder" : "two decoders");
         expectCorners(out, c.corners, "render");
     }
 

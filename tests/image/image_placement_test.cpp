@@ -75,7 +75,7 @@ TEST(PlacedRender, JpegAndBmpFillAndFit)
         SCOPED_TRACE(isJpeg ? "JPEG" : "BMP");
         const auto render = [&](PictureFit fit) {
             if (isJpeg)
-                JpegPicture::read(jpeg)->renderTo(out, 16, 16, {}, 1, fit);
+                JpegPicture::read(jpeg)->renderTo(out, 16, 16, {}, Decoders::One, fit);
             else
                 renderBmp(bmp, out, 16, 16, Stretch::Halftone, {}, fit);
             return readWrittenBmp(out);
