@@ -4,11 +4,13 @@
 
 #include "Autostart.h"
 #include "CommandLine.h"
+#include "Console.h"
 #include "DataFolder.h"
 #include "DesktopWallpaperInstaller.h"
 #include "Error.h"
 #include "ErrorReport.h"
 #include "FilePlaces.h"
+#include "PathText.h"
 #include "QtTranslation.h"
 #include "ScreenInfo.h"
 #include "SingleInstance.h"
@@ -36,11 +38,6 @@ using namespace kelvanor;
 // How long a later start waits for the running program to take its command
 // (one that has just started may not listen yet).
 constexpr int handOverTimeoutMs = 10000;
-
-void print(const QString& text, std::FILE* stream)
-{
-    std::fputs(text.toLocal8Bit().constData(), stream);
-}
 
 QStringList argumentList(int argc, char* argv[])
 {
@@ -72,11 +69,11 @@ int switchAutostart(bool on)
         else
             disableAutostart(config);
     } catch (const Error& e) {
-        print(QStringLiteral("Kelvanor: %1\n").arg(QString::fromUtf8(e.what())), stderr);
+        writeReply(QStringLiteral("Kelvanor: %1\n").arg(QString::fromUtf8(e.what())), stderr);
         return 1;
     }
-    const QString entry = QString::fromLocal8Bit(autostartEntryPath(config).c_str());
-    print(on ? QStringLiteral("Kelvanor startet ab der nächsten Anmeldung mit der Sitzung (%1).\n").arg(entry)
+    const QString entry = QString::fromUtf8(shownPath(autostartEntryPath(config)));
+    writeReply(on ? QStringLiteral("Kelvanor startet ab der nächsten Anmeldung mit der Sitzung (%1).\n").arg(entry)
              : QStringLiteral("Kelvanor startet nicht mehr mit der Sitzung.\n"),
           stdout);
     return 0;
@@ -154,7 +151,7 @@ int main(int argc, char* argv[])
     catchTerminationSignals();
     const CommandLine commandLine = parseCommandLine(argumentList(argc, argv));
     if (commandLine.output) {
-        print(*commandLine.output, commandLine.exitCode == 0 ? stdout : stderr);
+        writeReply(*commandLine.output, commandLine.exitCode == 0 ? stdout : stderr);
         return commandLine.exitCode;
     }
     if (commandLine.autostart)
@@ -168,7 +165,7 @@ int main(int argc, char* argv[])
             releaseTerminationSignals(); // only a hand-over: a signal ends it as usual
             if (instance->send(commandName(command), handOverTimeoutMs))
                 return 0;
-            print(QStringLiteral("Kelvanor: das laufende Programm antwortet nicht.\n"), stderr);
+            writeReply(QStringLiteral("Kelvanor: das laufende Programm antwortet nicht.\n"), stderr);
             return 1;
         }
     } catch (const Error& e) {
@@ -176,9 +173,9 @@ int main(int argc, char* argv[])
         instance.reset();
     }
     if (!instanceProblem.isEmpty())
-        print(QStringLiteral("Kelvanor: %1\n").arg(instanceProblem), stderr);
+        writeReply(QStringLiteral("Kelvanor: %1\n").arg(instanceProblem), stderr);
     if (command == Command::Quit) {
-        print(QStringLiteral("Kelvanor läuft nicht.\n"), stdout);
+        writeReply(QStringLiteral("Kelvanor läuft nicht.\n"), stdout);
         return 0;
     }
 

@@ -2,6 +2,7 @@
 
 #include "BackgroundWork.h"
 #include "Files.h"
+#include "PathText.h"
 #include "WholeFile.h"
 
 #include <filesystem>
@@ -51,9 +52,7 @@ void copyFile(const std::string& from, const std::string& to)
 void AheadRender::setFolder(std::string folder)
 {
     stop();
-    if (!folder.empty() && folder.back() != '/')
-        folder += '/';
-    folder_ = std::move(folder);
+    folder_ = withFinalSeparator(std::move(folder));
 }
 
 std::optional<AheadChoice> AheadRender::storedChoice() const

@@ -3,6 +3,7 @@
 #include "WallpaperEngine.h"
 
 #include "DataFolder.h"
+#include "PathText.h"
 #include "PictureNames.h"
 
 #include <QString>
@@ -52,9 +53,7 @@ bool isWallpaperFile(std::string_view name)
 std::string WallpaperEngine::pictureFolder() const
 {
     // A folder typed without its final separator still means that folder.
-    if (FBildPath.empty() || FBildPath.back() == '/')
-        return FBildPath;
-    return FBildPath + '/';
+    return withFinalSeparator(FBildPath);
 }
 
 void WallpaperEngine::FillList()
@@ -141,7 +140,7 @@ void WallpaperEngine::scanOpenFolder(DirectoryReader& reader, const std::string&
             continue; // unreadable, listed already or a pseudo file system: adds nothing
         std::string childFolder;
         childFolder.reserve(folder.size() + name.size() + 1);
-        childFolder.append(folder).append(name).push_back('/');
+        childFolder.append(folder).append(name).push_back(kSeparator);
         scanOpenFolder(child, childFolder, depth + 1);
     }
 }

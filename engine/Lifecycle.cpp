@@ -3,6 +3,7 @@
 #include "WallpaperEngine.h"
 
 #include "FilePlaces.h"
+#include "PathText.h"
 
 #include <exception>
 
@@ -16,7 +17,7 @@ WallpaperEngine::WallpaperEngine(EngineServices services, LocaleFormats formats)
 void WallpaperEngine::FormCreate(const StartupInfo& startup)
 {
     FUserName = startup.userName;
-    FAppPath = startup.programFolder;
+    FAppPath = withFinalSeparator(startup.programFolder);
     defaultBildPath_ = startup.defaultBildPath;
     formerFolder_ = startup.formerFolder;
     helpPage_ = startup.helpPage;
@@ -28,8 +29,6 @@ void WallpaperEngine::FormCreate(const StartupInfo& startup)
     // A stored date that cannot be read keeps this one, so that the next save
     // writes a valid date again instead of an empty one.
     FLWechsel = services_.clock.now().date();
-    if (FAppPath.empty() || FAppPath.back() != '/')
-        FAppPath += '/';
 
     LoadSettings(true);
     // A start entry that cannot be written is reported once the start is

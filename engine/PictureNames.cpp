@@ -1,10 +1,12 @@
 #include "PictureNames.h"
 
+#include "PathText.h"
+
 namespace kelvanor {
 
 std::string lowerExtension(std::string_view name)
 {
-    const std::size_t slash = name.rfind('/');
+    const std::size_t slash = lastSeparator(name);
     const std::size_t dot = name.rfind('.');
     if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
         return {};

@@ -4,6 +4,7 @@
 #include "WallpaperEngine.h"
 
 #include "Error.h"
+#include "PathText.h"
 #include "ProfileFile.h"
 
 #include <QString>
@@ -20,7 +21,7 @@ void WallpaperEngine::LoadSettings(bool atStartup)
 
     const ProfileFile ini(readablePath(kSettingsName));
     const std::string& s = FUserName;
-    FBildPath = ini.readString(s, "Bilderverzeichnis", defaultBildPath_);
+    FBildPath = nativeSeparators(ini.readString(s, "Bilderverzeichnis", defaultBildPath_));
     FWechselzeit = ini.readInteger(s, "Wechselzeit", 0);
     FPosition = ini.readInteger(s, "Position", 0);
     FProtokoll = ini.readBool(s, "Protokoll", false);
@@ -78,7 +79,7 @@ void WallpaperEngine::FillControls()
 
 void WallpaperEngine::AcceptSettings(const SettingsInput& input)
 {
-    FBildPath = input.bildPath;
+    FBildPath = nativeSeparators(input.bildPath);
     FWechselzeit = input.intervalPosition;
     if (input.protokoll != FProtokoll)
         WriteLog(FProtokoll); // switched off: the end entry; switched on: a start entry

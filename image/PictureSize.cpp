@@ -1,12 +1,13 @@
 #include "PictureSize.h"
 
+#include "PathText.h"
 #include "Render.h"
 
 namespace kelvanor {
 
 Error pictureTooLargeError(const std::string& path, long long width, long long height)
 {
-    return Error("Das Bild " + path + " ist mit " + std::to_string(width) + " × " + std::to_string(height)
+    return Error("Das Bild " + shownPath(path) + " ist mit " + std::to_string(width) + " × " + std::to_string(height)
                  + " Bildpunkten zu groß");
 }
 

@@ -12,7 +12,7 @@ stage="$build/package/Kelvanor"
 rm -rf "$build/package"
 mkdir -p "$stage/platforms" "$stage/styles"
 
-cp "$build/kelvanor.exe" "$source_dir/data/Hilfe.html" "$stage/"
+cp "$build/kelvanor.exe" "$source_dir/data/windows/Hilfe.html" "$stage/"
 x86_64-w64-mingw32-strip "$stage/kelvanor.exe"
 # Qt loads these by name, not by import.
 cp "$prefix/plugins/platforms/qwindows.dll" "$stage/platforms/"

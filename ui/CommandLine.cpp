@@ -4,6 +4,7 @@
 #include "DataFolder.h"
 #include "DesktopWallpaperInstaller.h"
 #include "FilePlaces.h"
+#include "PathText.h"
 #include "SystemInfo.h"
 
 #include <QCommandLineParser>
@@ -39,17 +40,17 @@ constexpr std::array qtFlags{"reverse", "sync", "nograb", "dograb"};
 QString filesText()
 {
     const FilePlaces places = locateFilePlaces();
-    const auto local = [](const std::string& path) { return QString::fromLocal8Bit(path.c_str()); };
+    const auto local = [](const std::string& path) { return QString::fromUtf8(shownPath(path)); };
     return QStringLiteral("\nDateien:\n"
                           "  Einstellungen       %1Kelvanor.ini (ein Abschnitt je Benutzer)\n"
                           "  Start-Stopp-Log     %1%2.<Endung> (Endung laut Einstellungen, sonst xls)\n"
                           "  Hilfeseite          %3\n"
                           "  Hintergrundbild     kelvanor.bmp im Bildverzeichnis; Kopien für den Desktop\n"
-                          "                      in %4/\n"
+                          "                      in %4\n"
                           "  Sitzungsstart       %5 (--autostart on)\n"
                           "  Arbeitsfläche       %6\n")
         .arg(local(places.appPath), local(currentUserName()), local(places.helpPage),
-             local(programDataFolder().string()), local(autostartEntryPath(userConfigHome())),
+             local(withFinalSeparator(programDataFolder().string())), local(autostartEntryPath(userConfigHome())),
              QString::fromStdString(createWallpaperInstaller()->description()));
 }
 

@@ -2,6 +2,7 @@
 #include "SingleInstanceSystem.h"
 
 #include "Error.h"
+#include "PathText.h"
 #include "SystemInfo.h"
 
 #include <QDir>
@@ -17,7 +18,7 @@ namespace {
 
 Error folderError(const std::string& folder)
 {
-    return Error("Im Ordner " + folder + " kann Kelvanor keinen Zugang für weitere Aufrufe öffnen.");
+    return Error("Im Ordner " + shownPath(folder) + " kann Kelvanor keinen Zugang für weitere Aufrufe öffnen.");
 }
 
 } // namespace

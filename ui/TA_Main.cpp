@@ -5,9 +5,11 @@
 #include "Error.h"
 #include "ErrorReport.h"
 #include "FixedFrame.h"
+#include "FolderDialog.h"
 #include "FormatEdit.h"
 #include "Label3D.h"
 #include "LeftTextCheckBox.h"
+#include "PathText.h"
 #include "PreviewDecode.h"
 #include "ScreenInfo.h"
 #include "TPreview.h"
@@ -18,8 +20,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
@@ -48,14 +50,23 @@ QString fromLocalPath(const std::string& path)
     return QFile::decodeName(QByteArray::fromStdString(path));
 }
 
+// With the user's separator, as the folder edit and the settings file show it.
+// File names are bytes in the system's code page (on Windows the ANSI one,
+// which the settings file holds too): a folder whose name it cannot hold is
+// refused, since its bytes would name another folder or none.
 std::string toLocalPath(const QString& path)
 {
-    return QFile::encodeName(path).toStdString();
-}
-
-QString chooseFolder(QWidget* parent, const QString& title)
-{
-    return QFileDialog::getExistingDirectory(parent, title, QStringLiteral("/"), QFileDialog::ShowDirsOnly);
+    const QByteArray bytes = QFile::encodeName(path);
+    if (QFile::decodeName(bytes) != path) {
+        QString lacking;
+        for (const QChar c : path)
+            if (QFile::decodeName(QFile::encodeName(QString(c))) != QString(c) && !lacking.contains(c))
+                lacking += c;
+        throw Error("Der Ordner „" + path.toStdString() + "“ enthält Zeichen, die Kelvanor in der Sprache "
+                    "dieses Systems nicht speichern kann („" + lacking.toStdString() + "“). Bitte den Ordner "
+                    "umbenennen oder einen anderen wählen.");
+    }
+    return nativeSeparators(bytes.toStdString());
 }
 
 } // namespace
@@ -434,17 +445,19 @@ void TA_Main::acceptSettings()
 void TA_Main::SearchBildPathClick()
 {
     const QString chosen = BrowseFolder(QStringLiteral("Bildverzeichnis wählen"));
-    if (!chosen.isEmpty())
+    if (!chosen.isEmpty()) {
+        toLocalPath(chosen); // a name the system cannot store stops here, with the reason
         BildPath->SetText(chosen);
+    }
     engine_.FBildPath = toLocalPath(bildPathText());
     engine_.FillList();
 }
 
 QString TA_Main::BrowseFolder(const QString& title)
 {
-    QString folder = chooser_(this, title);
-    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
+    QString folder = QDir::toNativeSeparators(chooser_(this, title));
+    if (!folder.isEmpty() && !folder.endsWith(QDir::separator()))
+        folder += QDir::separator();
     return folder;
 }
 

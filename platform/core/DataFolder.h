@@ -8,7 +8,8 @@
 
 namespace kelvanor {
 
-// $XDG_DATA_HOME/kelvanor, by default ~/.local/share/kelvanor.
+// $XDG_DATA_HOME/kelvanor, by default ~/.local/share/kelvanor; on Windows
+// %LOCALAPPDATA%\kelvanor.
 std::filesystem::path programDataFolder();
 
 // Leaves an empty marker file of this name in the folder; true when it was not

@@ -1,8 +1,10 @@
 #include "Error.h"
 
+#include "PathText.h"
+
 namespace kelvanor {
 
-Error fileOpenError(const std::string& path) { return Error("Datei " + path + " kann nicht geöffnet werden"); }
+Error fileOpenError(const std::string& path) { return Error("Datei " + shownPath(path) + " kann nicht geöffnet werden"); }
 Error noOpenerError(const std::string& path)
 {
 #ifdef _WIN32
@@ -14,20 +16,20 @@ Error noOpenerError(const std::string& path)
 #endif
     return Error(fileOpenError(path).what() + lack);
 }
-Error fileCreateError(const std::string& path) { return Error("Datei " + path + " kann nicht erstellt werden"); }
+Error fileCreateError(const std::string& path) { return Error("Datei " + shownPath(path) + " kann nicht erstellt werden"); }
 Error othersFileError(const std::string& path)
 {
     return Error(std::string(fileCreateError(path).what())
                  + ": Sie gehört einem anderen Benutzer, und in diesem Ordner darf nur ihr Eigentümer sie ersetzen.");
 }
-Error folderCreateError(const std::string& path) { return Error("Ordner " + path + " kann nicht erstellt werden"); }
-Error fileDeleteError(const std::string& path) { return Error("Datei " + path + " kann nicht gelöscht werden"); }
-Error profileWriteError(const std::string& path) { return Error("nach " + path + " kann nicht geschrieben werden"); }
+Error folderCreateError(const std::string& path) { return Error("Ordner " + shownPath(path) + " kann nicht erstellt werden"); }
+Error fileDeleteError(const std::string& path) { return Error("Datei " + shownPath(path) + " kann nicht gelöscht werden"); }
+Error profileWriteError(const std::string& path) { return Error("nach " + shownPath(path) + " kann nicht geschrieben werden"); }
 Error fileLockedError(const std::string& path)
 {
-    return Error("Datei " + path + " ist gerade von einem anderen Programm gesperrt");
+    return Error("Datei " + shownPath(path) + " ist gerade von einem anderen Programm gesperrt");
 }
-Error invalidDateError(const std::string& text) { return Error("'" + text + "' ist kein gültiges Datum"); }
+Error invalidDateError(const std::string& text) { return Error("'" + shownText(text) + "' ist kein gültiges Datum"); }
 Error listIndexError(long long index)
 {
     return Error("Der Index der Liste überschreitet das Maximum (" + std::to_string(index) + ")");

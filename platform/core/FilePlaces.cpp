@@ -1,6 +1,7 @@
 #include "FilePlaces.h"
 
 #include "Error.h"
+#include "PathText.h"
 #include "SystemInfo.h"
 #include "WholeFile.h"
 
@@ -71,8 +72,8 @@ FilePlaces locateFilePlaces(const PlaceFacts& facts)
     places.formerFolder = program;
     const std::string former = program + kSettingsName;
     if (!exists(places.appPath + kSettingsName) && exists(former) && !readable(former)) {
-        places.problem = "Die Einstellungen in " + former + " können nicht gelesen werden. Kelvanor beginnt mit "
-            "den Grundeinstellungen und speichert sie in " + places.appPath + kSettingsName + ".";
+        places.problem = "Die Einstellungen in " + shownPath(former) + " können nicht gelesen werden. Kelvanor beginnt "
+            "mit den Grundeinstellungen und speichert sie in " + shownPath(places.appPath + kSettingsName) + ".";
     }
     return places;
 }

@@ -174,8 +174,9 @@ std::string folderLockPath(const std::string& path)
 
 FileLock::FileLock(const std::string& lockPath, Kind kind)
 {
+    // Hidden like the dot files elsewhere: the user has nothing to do with it.
     const HANDLE file = CreateFileA(lockPath.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
-                                    kind == SharedIfPresent ? OPEN_EXISTING : OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                    kind == SharedIfPresent ? OPEN_EXISTING : OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN,
                                     nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return;

@@ -1,8 +1,8 @@
 #include "WindowsWallpaper.h"
 
 #include "Error.h"
+#include "PathText.h"
 
-#include <algorithm>
 #include <windows.h>
 
 namespace kelvanor {
@@ -15,12 +15,11 @@ public:
     void apply(const std::string& path) override
     {
         // Windows keeps the path as given, and not every reader of it takes "/".
-        std::string native = path;
-        std::replace(native.begin(), native.end(), '/', '\\');
+        std::string native = nativeSeparators(path);
         // Shown at once, kept in the user's profile, and announced to all windows.
         if (!SystemParametersInfoA(SPI_SETDESKWALLPAPER, 0, native.data(),
                                    SPIF_UPDATEINIFILE | SPIF_SENDCHANGE))
-            throw Error("Windows hat die Datei " + path + " nicht angenommen.");
+            throw Error("Windows hat die Datei " + shownPath(path) + " nicht angenommen.");
     }
 };
 

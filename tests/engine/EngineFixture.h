@@ -2,6 +2,7 @@
 // A wallpaper engine wired to fakes that record what it does to the window,
 // the timer and the desktop, in a temporary program folder.
 
+#include "PathText.h"
 #include "TestFiles.h"
 #include "WallpaperEngine.h"
 #include "WallpaperInstaller.h"
@@ -104,9 +105,10 @@ class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override;
 
-    // The program folder (ends in "/"), and a picture folder inside the temp dir.
+    // The program folder (ends in "/"), and a picture folder inside the temp
+    // dir, written as the user writes it (on Windows with "\").
     std::string appPath() const { return root_ + "/app/"; }
-    std::string picturePath() const { return root_ + "/bilder/"; }
+    std::string picturePath() const { return nativeSeparators(root_ + "/bilder/"); }
     std::string iniPath() const { return appPath() + "Kelvanor.ini"; }
 
     void writeIni(const std::string& content) { writeFile(iniPath(), content); }

@@ -18,6 +18,14 @@ namespace {
 using Catalogue = EngineTest;
 using Strings = std::vector<std::string>;
 
+// Relative paths as the list shows them: with "\" between folders on Windows.
+Strings native(Strings paths)
+{
+    for (std::string& path : paths)
+        path = nativeSeparators(path);
+    return paths;
+}
+
 TEST_F(Catalogue, PicturesByExtensionDepthFirstWithRelativeCaptions)
 {
     for (const char* name : {"a.JPG", "b.jpeg", "c.gif", "d.Bmp", "s/e.jpg", "t/u/f.jpg", "g.jpg.txt", "h.txt.jpg",
@@ -25,10 +33,10 @@ TEST_F(Catalogue, PicturesByExtensionDepthFirstWithRelativeCaptions)
         addPicture(name);
     start();
     const std::string p = picturePath();
-    EXPECT_EQ(catalogue(), (Strings{p + ".versteckt.jpg", p + "a.JPG", p + "b.jpeg", p + "d.Bmp", p + "ferien.jpg/i.jpeg",
-                                    p + "h.txt.jpg", p + "s/e.jpg", p + "t/u/f.jpg", p + "z.jpg"}));
-    EXPECT_EQ(captions(), (Strings{".versteckt.jpg", "a.JPG", "b.jpeg", "d.Bmp", "ferien.jpg/i.jpeg", "h.txt.jpg",
-                                   "s/e.jpg", "t/u/f.jpg", "z.jpg"}));
+    EXPECT_EQ(catalogue(), native({p + ".versteckt.jpg", p + "a.JPG", p + "b.jpeg", p + "d.Bmp", p + "ferien.jpg/i.jpeg",
+                                   p + "h.txt.jpg", p + "s/e.jpg", p + "t/u/f.jpg", p + "z.jpg"}));
+    EXPECT_EQ(captions(), native({".versteckt.jpg", "a.JPG", "b.jpeg", "d.Bmp", "ferien.jpg/i.jpeg", "h.txt.jpg",
+                                  "s/e.jpg", "t/u/f.jpg", "z.jpg"}));
     EXPECT_EQ(controls.anzahl, "Anzahl Bilder: 9");
     EXPECT_EQ(engine->FBildListe.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "Dateiname");
 }
@@ -41,7 +49,7 @@ TEST_F(Catalogue, OwnWallpaperFileIsLeftOut)
     for (const char* name : {"a.jpg", "kelvanor.bmp", "s/kelvanor.bmp", "z.jpg"})
         addPicture(name);
     start();
-    EXPECT_EQ(captions(), (Strings{"a.jpg", "s/kelvanor.bmp", "z.jpg"}));
+    EXPECT_EQ(captions(), native({"a.jpg", "s/kelvanor.bmp", "z.jpg"}));
     EXPECT_EQ(controls.anzahl, "Anzahl Bilder: 3");
     EXPECT_EQ(engine->wallpaperPath(), picturePath() + "kelvanor.bmp");
 }
@@ -55,7 +63,7 @@ TEST_F(Catalogue, WithoutSubfoldersOnlyTheFolderItself)
     EXPECT_EQ(captions(), Strings{"a.jpg"});
     // Ticking the box rebuilds at once, before OK stores it.
     controls.setInclusiveChecked(true);
-    EXPECT_EQ(captions(), (Strings{"a.jpg", "s/e.jpg"}));
+    EXPECT_EQ(captions(), native({"a.jpg", "s/e.jpg"}));
     EXPECT_FALSE(engine->FInclusive);
 }
 
@@ -69,16 +77,24 @@ TEST_F(Catalogue, MissingOrEmptyFolderGivesEmptyCatalogue)
     }
 }
 
-TEST_F(Catalogue, FolderWithoutFinalSeparatorIsScannedAsThatFolder)
+// The folder as stored: with the user's separator at its end, with "/" (which
+// Windows takes too), or without any. Each means that folder, and the paths
+// made from it have one separator, the user's, at each place.
+TEST_F(Catalogue, FolderWithEitherFinalSeparatorOrNoneIsScannedAsThatFolder)
 {
     addPicture("a.jpg");
-    std::string folder = picturePath();
-    folder.pop_back();
-    writeIni("[benutzer]\r\nBilderverzeichnis=" + folder + "\r\n");
-    start();
-    EXPECT_EQ(catalogue(), Strings{picturePath() + "a.jpg"});
-    EXPECT_EQ(captions(), Strings{"a.jpg"});
-    EXPECT_EQ(engine->wallpaperPath(), picturePath() + "kelvanor.bmp");
+    addPicture("s/e.jpg");
+    std::string withoutSeparator = picturePath();
+    withoutSeparator.pop_back();
+    for (const std::string& folder : {picturePath(), root_ + "/bilder/", withoutSeparator}) {
+        SCOPED_TRACE(folder);
+        writeIni("[benutzer]\r\nBilderverzeichnis=" + folder + "\r\n");
+        start();
+        EXPECT_EQ(catalogue(), native({picturePath() + "a.jpg", picturePath() + "s/e.jpg"}));
+        EXPECT_EQ(captions(), native({"a.jpg", "s/e.jpg"}));
+        EXPECT_EQ(engine->wallpaperPath(), picturePath() + "kelvanor.bmp");
+        EXPECT_EQ(controls.bildPath, nativeSeparators(folder)) << "the folder edit shows the user's separator";
+    }
 }
 
 #ifndef _WIN32 // links, /proc, XDG folders and other users are the POSIX side of the scan

@@ -121,7 +121,7 @@ TEST_F(Change, AnotherUsersWallpaperFileInAStickyFolderIsExplainedOncePerRun)
     test::giveTree(appPath(), anna);
     test::giveTree(root_ + "/daten", anna);
 
-    const std::string refused = "Datei " + wallpaper() + " kann nicht erstellt werden";
+    const std::string refused = "Datei " + shownPath(wallpaper()) + " kann nicht erstellt werden";
     EXPECT_TRUE(test::asUser(anna, {anna}, [&] {
         engine->FormCreate({"benutzer", appPath(), picturePath(), {}, {}, root_ + "/daten/"});
         std::vector<std::string> errors;
@@ -213,7 +213,7 @@ TEST_F(Change, FailuresWriteAndInstallNothing)
              jpeg("a.jpg", 8, 8);
              std::filesystem::create_directory(wallpaper());
          },
-         "Datei " + p + "kelvanor.bmp kann nicht erstellt werden"},
+         "Datei " + shownPath(p + "kelvanor.bmp") + " kann nicht erstellt werden"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -212,7 +212,7 @@ TEST_F(Log, UnreadableOrUnwritableLogReportsAndKeepsTheFile)
         engine->WriteLog(false);
         FAIL() << "no error";
     } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()), "Datei " + logPath() + " kann nicht geöffnet werden");
+        EXPECT_EQ(std::string(e.what()), "Datei " + shownPath(logPath()) + " kann nicht geöffnet werden");
     }
     EXPECT_EQ(engine->FStartZeit, started);
 
@@ -223,7 +223,7 @@ TEST_F(Log, UnreadableOrUnwritableLogReportsAndKeepsTheFile)
         engine->WriteLog(true);
         FAIL() << "no error";
     } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()), "Datei " + root_ + "/fehlt/benutzer.xls kann nicht erstellt werden");
+        EXPECT_EQ(std::string(e.what()), "Datei " + shownPath(root_ + "/fehlt/benutzer.xls") + " kann nicht erstellt werden");
     }
 }
 
@@ -276,7 +276,7 @@ TEST_F(Log, ACoUsersLinkIsNotWrittenThrough)
         try {
             engine->WriteLog(false);
         } catch (const Error& e) {
-            return std::string(e.what()) == "Datei " + logPath() + " kann nicht erstellt werden";
+            return std::string(e.what()) == "Datei " + shownPath(logPath()) + " kann nicht erstellt werden";
         }
         return false;
     }));
@@ -295,7 +295,7 @@ TEST_F(Log, ALockAnotherHoldsFailsTheEntryWithoutHangingAndTheNextOneIsWritten)
         engine->WriteLog(true);
         ADD_FAILURE() << "no error";
     } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()), "Datei " + logPath() + " ist gerade von einem anderen Programm gesperrt");
+        EXPECT_EQ(std::string(e.what()), "Datei " + shownPath(logPath()) + " ist gerade von einem anderen Programm gesperrt");
     }
     EXPECT_TRUE(holder->running());
     EXPECT_EQ(readFile(logPath()), "14.12.2024\t08:00:00");

@@ -64,7 +64,7 @@ TEST_F(Places, ConfigFolderThatCannotBeCreatedLosesNothing)
     writeFile(root_ + "/config", "a file where the folder belongs");
     startInUserFolder();
     EXPECT_EQ(engine->FWechselzeit, 8);
-    const std::string expected = "Ordner " + userFolder() + " kann nicht erstellt werden";
+    const std::string expected = "Ordner " + shownPath(userFolder()) + " kann nicht erstellt werden";
     try {
         engine->FWechselzeit = 9;
         engine->SaveSettings();

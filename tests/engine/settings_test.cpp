@@ -163,7 +163,7 @@ TEST_F(Settings, WriteRefusedStopsAtThatKey)
         engine->SaveSettings();
         FAIL() << "no error";
     } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()), "nach " + iniPath() + " kann nicht geschrieben werden");
+        EXPECT_EQ(std::string(e.what()), "nach " + shownPath(iniPath()) + " kann nicht geschrieben werden");
     }
     EXPECT_TRUE(std::filesystem::is_directory(iniPath()));
 }

@@ -2,6 +2,7 @@
 // the file handling of a render: errors, its own path, odd names.
 
 #include "ImageTestSupport.h"
+#include "PathText.h"
 #include "image/BmpWriter.h"
 #include "image/Render.h"
 
@@ -345,7 +346,8 @@ TEST(InvalidBmp, RefusesHugeSizesAtOnce)
             renderBmp(dir.path("huge.bmp"), dir.path("out.bmp"), 4, 4, Stretch::Halftone);
             ADD_FAILURE() << width << " x " << height << ": no error";
         } catch (const Error& e) {
-            EXPECT_EQ(std::string(e.what()), "Das Bild " + dir.path("huge.bmp") + " ist mit " + std::to_string(width)
+            EXPECT_EQ(std::string(e.what()), "Das Bild " + shownPath(dir.path("huge.bmp")) + " ist mit "
+                                                 + std::to_string(width)
                                                  + " × " + std::to_string(std::abs(height))
                                                  + " Bildpunkten zu groß");
         }

@@ -4,6 +4,7 @@
 #include "BackgroundWork.h"
 #include "Files.h"
 #include "ImageTestSupport.h"
+#include "PathText.h"
 #include "image/BmpWriter.h"
 #include "image/ComponentSplit.h"
 #include "image/Preview.h"
@@ -325,7 +326,7 @@ TEST(JpegDecode, RefusesAHugePictureBeforeDecoding)
         picture->renderTo(dir.path("out.bmp"), 1920, 1080);
         ADD_FAILURE() << "no error";
     } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()), "Das Bild " + path + " ist mit 60000 × 60000 Bildpunkten zu groß");
+        EXPECT_EQ(std::string(e.what()), "Das Bild " + shownPath(path) + " ist mit 60000 × 60000 Bildpunkten zu groß");
     }
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"Riesig ä.jpg", "small.jpg"}));
 }

@@ -2,6 +2,7 @@
 
 #include "Error.h"
 #include "ImageTestSupport.h"
+#include "PathText.h"
 #include "image/BmpWriter.h"
 #include "image/Preview.h"
 
@@ -109,12 +110,12 @@ TEST(Preview, FilesThatCannotBeShownAreErrors)
 
     using Loader = PreviewPicture (*)(const std::string&, int, int);
     const std::tuple<const char*, Loader, std::string> cases[] = {
-        {"fehlt.jpg", loadJpegPreview, "Datei " + dir.path("fehlt.jpg") + " kann nicht geöffnet werden"},
+        {"fehlt.jpg", loadJpegPreview, "Datei " + shownPath(dir.path("fehlt.jpg")) + " kann nicht geöffnet werden"},
         {"text.jpg", loadJpegPreview, "JPEG-Fehlernr. " + std::to_string(JERR_NO_SOI)},
-        {"fehlt.bmp", loadBmpPreview, "Datei " + dir.path("fehlt.bmp") + " kann nicht geöffnet werden"},
+        {"fehlt.bmp", loadBmpPreview, "Datei " + shownPath(dir.path("fehlt.bmp")) + " kann nicht geöffnet werden"},
         {"kurz.bmp", loadBmpPreview, "Bitmap ist ungültig"},
         {"riesig.bmp", loadBmpPreview,
-         "Das Bild " + dir.path("riesig.bmp") + " ist mit 60000 × 60000 Bildpunkten zu groß"},
+         "Das Bild " + shownPath(dir.path("riesig.bmp")) + " ist mit 60000 × 60000 Bildpunkten zu groß"},
     };
     for (const auto& [name, load, message] : cases) {
         try {

@@ -1,5 +1,6 @@
 #include "Error.h"
 #include "FilePlaces.h"
+#include "PathText.h"
 #include "SystemInfo.h"
 #include "EnvironmentScope.h"
 #include "TestFiles.h"
@@ -120,7 +121,7 @@ TEST_F(FilePlacesTest, ConfigFolderThatCannotBeCreatedIsAGermanError)
         pathForWriting(places.appPath, places.formerFolder, "Kelvanor.ini");
         FAIL() << "no error";
     } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()), "Ordner " + user() + " kann nicht erstellt werden");
+        EXPECT_EQ(std::string(e.what()), "Ordner " + shownPath(user()) + " kann nicht erstellt werden");
     }
 }
 
@@ -129,9 +130,9 @@ TEST_F(FilePlacesTest, UnreadableFormerSettingsAreReportedAndLeftAlone)
     // A folder in the file's place cannot be read, for root too.
     std::filesystem::create_directories(program() + "Kelvanor.ini");
     const FilePlaces places = locateFilePlaces(facts(false));
-    EXPECT_EQ(places.problem, "Die Einstellungen in " + program() + "Kelvanor.ini können nicht gelesen werden. "
-                              "Kelvanor beginnt mit den Grundeinstellungen und speichert sie in " + user()
-                                  + "Kelvanor.ini.");
+    EXPECT_EQ(places.problem, "Die Einstellungen in " + shownPath(program() + "Kelvanor.ini")
+                                  + " können nicht gelesen werden. Kelvanor beginnt mit den Grundeinstellungen "
+                                    "und speichert sie in " + shownPath(user() + "Kelvanor.ini") + ".");
 
     EXPECT_EQ(pathForWriting(places.appPath, places.formerFolder, "Kelvanor.ini"), user() + "Kelvanor.ini");
     EXPECT_FALSE(std::filesystem::exists(user() + "Kelvanor.ini"));

@@ -3,6 +3,7 @@
 // folder, and an installer that records what it is given: what a settings
 // window needs to start without touching the user's desktop.
 
+#include "PathText.h"
 #include "TestFiles.h"
 #include "TestImages.h"
 #include "WallpaperEngine.h"
@@ -31,7 +32,7 @@ public:
 
     // Both end in "/".
     std::string app() const { return root_ + "/app/"; }
-    std::string bilder() const { return root_ + "/bilder/"; }
+    std::string bilder() const { return nativeSeparators(root_ + "/bilder/"); } // as the user writes it
     std::string ini() const { return app() + "Kelvanor.ini"; }
     std::string log(const std::string& endung) const { return app() + "benutzer." + endung; }
 

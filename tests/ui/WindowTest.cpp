@@ -11,6 +11,8 @@
 #include "UpDownEx.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QCloseEvent>
 #include <QScrollBar>
@@ -162,8 +164,8 @@ TEST_F(Window, BrowseTakesTheChosenOrTheTypedFolderAndRebuilds)
     };
     const std::string other = folders.bilder() + "andere";
     const Case cases[] = {
-        {"chosen, the separator added", other, "", other + "/", 1},
-        {"cancelled, the typed folder taken", "", other + "/", other + "/", 1},
+        {"chosen, the separator added", other, "", withFinalSeparator(other), 1},
+        {"cancelled, the typed folder taken", "", withFinalSeparator(other), withFinalSeparator(other), 1},
         {"cancelled, nothing typed", "", "", folders.bilder(), 2},
     };
     folders.addJpeg("a.jpg");
@@ -187,6 +189,32 @@ TEST_F(Window, BrowseTakesTheChosenOrTheTypedFolderAndRebuilds)
     }
     // The folder reaches the settings file only with OK.
     EXPECT_EQ(settings(), before);
+}
+
+// File names are bytes in the system's code page, which the settings file
+// holds too. Where it cannot hold a folder's name (a Polish name on a German
+// Windows), the user is told why instead of getting an empty list.
+TEST_F(Window, AFolderNameTheSystemCannotStoreIsRefusedWithTheReason)
+{
+    folders.addJpeg("a.jpg");
+    const QString name = QStringLiteral("Łódź");
+    const QString chosen = QString::fromStdString(folders.bilder()) + name;
+    ASSERT_TRUE(QDir().mkpath(chosen));
+    startWith();
+    chosenFolder = chosen;
+    click("SearchBildPath");
+    if (QFile::decodeName(QFile::encodeName(name)) == name) { // UTF-8 file names: any name is stored
+        EXPECT_TRUE(catcher.messages.empty());
+        EXPECT_EQ(BildPath()->Text(), chosen + QDir::separator());
+        EXPECT_EQ(window->engine().FBildListe.count(), 0);
+        return;
+    }
+    EXPECT_EQ(catcher.messages,
+              std::vector<QString>{QStringLiteral("Der Ordner „") + chosen + QDir::separator() + QStringLiteral(
+                  "“ enthält Zeichen, die Kelvanor in der Sprache dieses Systems nicht speichern kann („Łź“). "
+                  "Bitte den Ordner umbenennen oder einen anderen wählen.")});
+    EXPECT_EQ(window->engine().FBildPath, folders.bilder()) << "the folder stays";
+    EXPECT_EQ(window->engine().FBildListe.count(), 1);
 }
 
 TEST_F(Window, DoubleClickInstallsTheSelectedOrTheCurrentPicture)

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The unpacked Windows package under Wine, from a folder outside the build and
-# without any path to the build's DLLs: it starts from a folder holding
-# Kelvanor.ini and a picture folder, changes the wallpaper when due, takes
-# --next and --quit from later starts, installs the wallpaper in the user's
-# registry, keeps its log and writes its end entry when the logon ends.
+# without any path to the build's DLLs: a program without a console window of
+# its own that still answers --help; it starts from a folder holding
+# Kelvanor.ini and a picture folder written the Windows way (with "\"),
+# changes the wallpaper when due, renders the next one ahead into the local
+# application data, takes --next and --quit from later starts, installs the
+# wallpaper in the user's registry, keeps its log and writes its end entry
+# when the logon ends.
 #   tests/windows/scenario.sh BUILD_DIR
 set -euo pipefail
 build=$(realpath "$1")
@@ -24,7 +27,7 @@ unset WINEPATH WINEQT_QPA_PLATFORM
 
 fail() {
   echo "FAIL: $*" >&2
-  for f in "$work"/*.txt "$app/Kelvanor.ini" "$WINEPREFIX"/drive_c/users/*/.local/share/kelvanor/ahead.txt; do
+  for f in "$work"/*.txt "$app/Kelvanor.ini" "$WINEPREFIX"/drive_c/users/*/AppData/Local/kelvanor/ahead.txt; do
     [ -f "$f" ] && { echo "--- $f" >&2; cat "$f" >&2; echo >&2; }
   done
   echo "--- files: $(ls "$app" "$app/Bilder" 2>&1 | tr '\n' ' ')" >&2
@@ -44,11 +47,20 @@ mkdir "$app/Bilder"
 convert -size 40x30 "xc:rgb(200,30,40)" "$app/Bilder/rot.jpg"
 convert -size 40x30 "xc:rgb(30,200,40)" "$app/Bilder/gruen.jpg"
 user=$(id -un)
-printf '[%s]\r\nBilderverzeichnis=Z:%s/\r\nWechselzeit=6\r\nProtokoll=1\r\nErweiterung=log\r\n' \
-  "$user" "$app/Bilder" > "$app/Kelvanor.ini"
+windows() { echo "Z:$1" | sed 's#/#\\#g'; } # a Unix path as Wine's drive Z: shows it
+printf '[%s]\r\nBilderverzeichnis=%s\\\r\nWechselzeit=6\r\nProtokoll=1\r\nErweiterung=log\r\n' \
+  "$user" "$(windows "$app/Bilder")" > "$app/Kelvanor.ini"
+
+# A Windows program: no console window opens with it.
+subsystem=$(x86_64-w64-mingw32-objdump -p "$app/kelvanor.exe" | sed -n 's/^Subsystem\s*\(.*\)$/\1/p')
+case "$subsystem" in *"(Windows GUI)") ;; *) fail "kelvanor.exe is no GUI program: $subsystem" ;; esac
 
 [ -f "$WINEPREFIX/system.reg" ] || wineboot --init > "$work/wineboot.txt" 2>&1
+# Its replies still reach whoever started it, with the paths the Windows way.
+wine "$app/kelvanor.exe" --help > "$work/help.txt" 2>&1 || fail "--help failed"
+grep -qF "Einstellungen       $(windows "$app/Kelvanor.ini") " "$work/help.txt" || fail "--help names no Windows path"
 wine reg delete 'HKCU\Control Panel\Desktop' /v Wallpaper /f > /dev/null 2>&1 || true
+rm -rf "$WINEPREFIX"/drive_c/users/*/AppData/Local/kelvanor
 wine "$app/kelvanor.exe" > "$work/program.txt" 2>&1 &
 program=$!
 
@@ -63,8 +75,11 @@ wait_until 20 moved_on || fail "--next changed nothing"
 
 wine reg export 'HKCU\Control Panel\Desktop' "$work/desktop.reg" > /dev/null 2>&1
 wallpaper=$(iconv -f UTF-16LE -t UTF-8 "$work/desktop.reg" | tr -d '\r' | sed -n 's/^"Wallpaper"="\(.*\)"$/\1/p')
-expected="Z:$(echo "$app/Bilder/kelvanor.bmp" | sed 's#/#\\\\#g')"
+expected=$(windows "$app/Bilder/kelvanor.bmp" | sed 's#\\#\\\\#g') # .reg files double "\"
 [ "$wallpaper" = "$expected" ] || fail "the registry names '$wallpaper', not '$expected'"
+# The next picture rendered ahead lies in the local application data, no XDG folder.
+local_data=$(echo "$WINEPREFIX"/drive_c/users/*/AppData/Local)/kelvanor
+wait_until 20 test -f "$local_data/ahead.bmp" || fail "no ahead.bmp in $local_data"
 
 wine "$app/kelvanor.exe" --quit > "$work/quit.txt" 2>&1 || fail "--quit was not handed over"
 wait_until 30 sh -c "! kill -0 $program 2>/dev/null" || fail "the program did not end on --quit"

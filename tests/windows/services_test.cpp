@@ -1,6 +1,7 @@
 // The Windows forms of the system services, against what Windows itself says.
 
 #include "Autostart.h"
+#include "DataFolder.h"
 #include "Error.h"
 #include "LocaleFormats.h"
 #include "ProfileFile.h"
@@ -8,6 +9,7 @@
 #include "TestFiles.h"
 #include "WholeFile.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -42,6 +44,8 @@ TEST(WindowsSystem, UserAndFoldersAreWindowsOwn)
     std::string roaming = std::getenv("APPDATA");
     std::replace(roaming.begin(), roaming.end(), '\\', '/');
     EXPECT_EQ(userConfigHome(), roaming);
+    // What the program renders stays on this machine.
+    EXPECT_EQ(programDataFolder().string(), std::string(std::getenv("LOCALAPPDATA")) + "\\kelvanor");
 }
 
 std::optional<std::string> runValue()
@@ -211,6 +215,55 @@ TEST(WindowsFiles, AReadOnlyFileIsRefusedAndNothingIsLeft)
                             std::filesystem::directory_iterator()),
               1)
         << "a temporary file was left";
+}
+
+// The settings file and the log share a lock file that the user has no use for.
+TEST(WindowsFiles, TheLockFileIsHidden)
+{
+    const QTemporaryDir dir;
+    ProfileFile(temporaryFolder(dir) + "Kelvanor.ini").writeString("u", "k", "v");
+    const DWORD attributes = GetFileAttributesA((temporaryFolder(dir) + ".kelvanor.lock").c_str());
+    ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(attributes & FILE_ATTRIBUTE_HIDDEN);
+}
+
+// Paths are bytes in the ANSI code page, messages are UTF-8 from end to end:
+// a message about a folder named with umlauts shows them, with "\".
+TEST(WindowsMessages, UmlautPathsAreShownWithWindowsSeparators)
+{
+    const QTemporaryDir dir;
+    const QString folder = dir.path() + QStringLiteral("/Bilder-Wechsler äßÖ/");
+    const QByteArray ansi = folder.toLocal8Bit();
+    if (QString::fromLocal8Bit(ansi) != folder)
+        GTEST_SKIP() << "the ANSI code page has no umlauts";
+    const std::string path = ansi.toStdString() + "Kelvanor.ini";
+    const std::string shown = QDir::toNativeSeparators(folder).toStdString() + "Kelvanor.ini";
+    struct Case {
+        Error error;
+        std::string message;
+    };
+    const Case cases[] = {
+        {fileOpenError(path), "Datei " + shown + " kann nicht geöffnet werden"},
+        {fileCreateError(path), "Datei " + shown + " kann nicht erstellt werden"},
+        {fileLockedError(path), "Datei " + shown + " ist gerade von einem anderen Programm gesperrt"},
+        {folderCreateError(ansi.toStdString()),
+         "Ordner " + QDir::toNativeSeparators(folder).toStdString() + " kann nicht erstellt werden"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.error.what(), c.message);
+
+    // And the message of a real refusal: a settings file that may not be written.
+    ASSERT_TRUE(CreateDirectoryA(ansi.constData(), nullptr));
+    writeFile(path, "[u]\r\nk=1\r\n");
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY);
+    std::string message;
+    try {
+        ProfileFile(path).writeString("u", "k", "2");
+    } catch (const Error& e) {
+        message = e.what();
+    }
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(message, "nach " + shown + " kann nicht geschrieben werden");
 }
 
 } // namespace
