@@ -6,7 +6,7 @@
 
 #include "BackgroundWork.h"
 #include "Error.h"
-#include "PictureNames.h"
+#include "image/PictureKinds.h"
 #include "ProfileFile.h"
 #include "WallpaperInstaller.h"
 #include "WholeFile.h"
@@ -39,7 +39,7 @@ void WallpaperEngine::ChangeWallpaper()
 
 RenderJob WallpaperEngine::jobFor(const std::string& picture) const
 {
-    const bool bmp = lowerExtension(picture) == ".bmp";
+    const bool bmp = pictureKind(picture) == PictureKind::Bmp;
     // Dual-monitor mode renders for the size the screen had at start-up.
     if (FDualMonitor)
         return {picture, FScreenWidth / 2, FScreenHeight, bmp ? Stretch::Plain : Stretch::Halftone, bmp, FAnpassung};

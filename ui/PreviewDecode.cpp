@@ -1,6 +1,6 @@
 #include "PreviewDecode.h"
 
-#include "PictureNames.h"
+#include "image/PictureKinds.h"
 #include "image/Preview.h"
 
 #include <cstring>
@@ -9,7 +9,7 @@ namespace kelvanor {
 
 PreviewImage decodePreview(const std::string& path, QSize area)
 {
-    const PreviewPicture picture = lowerExtension(path) == ".bmp"
+    const PreviewPicture picture = pictureKind(path) == PictureKind::Bmp
                                        ? loadBmpPreview(path, area.width(), area.height())
                                        : loadJpegPreview(path, area.width(), area.height());
     const Bitmap24& bitmap = picture.bitmap;
