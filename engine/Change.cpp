@@ -66,7 +66,7 @@ void WallpaperEngine::renderCurrentPicture()
     if (job.bmp)
         renderBmp(job.picture, renderedPath(), job.width, job.height, job.stretch, {}, job.fit);
     else
-        renderJpegWithRetry(job.width, job.height);
+        renderWithRetry(job.width, job.height);
 }
 
 void WallpaperEngine::publishWallpaper()
@@ -82,20 +82,21 @@ void WallpaperEngine::publishWallpaper()
     throw fileCreateError(wallpaperPath());
 }
 
-void WallpaperEngine::renderJpegWithRetry(int width, int height)
+void WallpaperEngine::renderWithRetry(int width, int height)
 {
-    // A picture that is no JPEG is passed over with a beep; each entry is tried
-    // once at most, so a catalogue without a loadable JPEG cannot hang the program.
+    // A picture whose header cannot be read is passed over with a beep; each
+    // entry is tried once at most, so a catalogue without a loadable picture
+    // cannot hang the program.
     const int n = FBildListe.count();
     std::vector<bool> tried(static_cast<std::size_t>(n), false);
     int triedCount = 0;
     for (;;) {
         const std::string picture(FBildListe.at(FPosition));
-        if (std::unique_ptr<JpegPicture> jpeg = JpegPicture::open(picture)) {
+        if (std::unique_ptr<Picture> loaded = Picture::open(picture)) {
             // A second decoder only slows the render down when other work
             // wants every core; a single other task (often the display
             // server answering the click) still leaves it a gain.
-            jpeg->renderTo(renderedPath(), width, height, {}, idleCores() > 0 ? 2 : 1, FAnpassung);
+            loaded->renderTo(renderedPath(), width, height, {}, idleCores() > 0 ? 2 : 1, FAnpassung);
             return;
         }
         tried[static_cast<std::size_t>(FPosition)] = true;

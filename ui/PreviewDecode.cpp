@@ -11,7 +11,7 @@ PreviewImage decodePreview(const std::string& path, QSize area)
 {
     const PreviewPicture picture = pictureKind(path) == PictureKind::Bmp
                                        ? loadBmpPreview(path, area.width(), area.height())
-                                       : loadJpegPreview(path, area.width(), area.height());
+                                       : loadPicturePreview(path, area.width(), area.height());
     const Bitmap24& bitmap = picture.bitmap;
     QImage image(bitmap.width(), bitmap.height(), QImage::Format_BGR888);
     for (int y = 0; y < bitmap.height(); ++y)

@@ -39,7 +39,7 @@ int main(int argc, char** argv)
         return 2;
     }
     try {
-        const kelvanor::PreviewPicture preview = jpeg ? kelvanor::loadJpegPreview(in, kMinWidth, kMinHeight)
+        const kelvanor::PreviewPicture preview = jpeg ? kelvanor::loadPicturePreview(in, kMinWidth, kMinHeight)
                                                       : kelvanor::loadBmpPreview(in, kMinWidth, kMinHeight);
         std::cout << preview.width << ' ' << preview.height << ' '
                   << kelvanor::previewEighths(preview.width, preview.height, kMinWidth, kMinHeight) << "/8 "

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const Error&) {
     }
     try {
-        loadJpegPreview(in, width, height);
+        loadPicturePreview(in, width, height);
     } catch (const Error&) {
     }
     return 0;

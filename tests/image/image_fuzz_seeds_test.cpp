@@ -29,7 +29,7 @@ void render(const std::string& path, const std::string& out)
         loadBmpPreview(path, 5, 3);
     } else if (const auto picture = JpegPicture::open(path)) {
         picture->renderTo(out, 13, 7);
-        loadJpegPreview(path, 5, 3);
+        loadPicturePreview(path, 5, 3);
     } else {
         throw Error("no JPEG header");
     }

@@ -1,0 +1,110 @@
+// WebP through libwebp, which decodes a picture whole; an animation through
+// its demuxer, which composes the first frame onto the canvas.
+
+#include "PictureSize.h"
+#include "Render.h"
+#include "RowDecoder.h"
+#include "Scaler.h"
+#include "WholeFile.h"
+
+#include <vector>
+
+#include <webp/decode.h>
+#include <webp/demux.h>
+
+namespace kelvanor {
+namespace {
+
+class WebpDecoder : public RowDecoder {
+public:
+    explicit WebpDecoder(const std::string& path) : m_path(path) {}
+
+    bool readHeader()
+    {
+        if (readWholeFile(m_path, m_bytes) != 0)
+            return false;
+        WebPBitstreamFeatures features;
+        if (WebPGetFeatures(data(), m_bytes.size(), &features) != VP8_STATUS_OK)
+            return false;
+        m_width = features.width;
+        m_height = features.height;
+        m_animated = features.has_animation;
+        m_alpha = features.has_alpha;
+        return m_width > 0 && m_height > 0;
+    }
+
+    int width() const override { return m_width; }
+    int height() const override { return m_height; }
+
+    void decode(RowScaler& out) override
+    {
+        if (m_animated)
+            return decodeFirstFrame(out);
+        WebPDecoderConfig config;
+        if (!WebPInitDecoderConfig(&config))
+            throw damagedPictureError(m_path);
+        config.output.colorspace = m_alpha ? MODE_BGRA : MODE_BGR;
+        const bool decoded = WebPDecode(data(), m_bytes.size(), &config) == VP8_STATUS_OK;
+        freeBytes();
+        const std::unique_ptr<WebPDecBuffer, void (*)(WebPDecBuffer*)> buffer(&config.output, WebPFreeDecBuffer);
+        if (!decoded || config.output.width != m_width || config.output.height != m_height)
+            throw damagedPictureError(m_path);
+        const WebPRGBABuffer& pixels = config.output.u.RGBA;
+        pushRows(out, pixels.rgba, std::size_t(pixels.stride), m_alpha);
+    }
+
+private:
+    const std::uint8_t* data() const { return reinterpret_cast<const std::uint8_t*>(m_bytes.data()); }
+    void freeBytes() { std::string().swap(m_bytes); }
+
+    void decodeFirstFrame(RowScaler& out)
+    {
+        const WebPData data{this->data(), m_bytes.size()};
+        WebPAnimDecoderOptions options;
+        if (!WebPAnimDecoderOptionsInit(&options))
+            throw damagedPictureError(m_path);
+        options.color_mode = MODE_BGRA;
+        options.use_threads = 0;
+        const std::unique_ptr<WebPAnimDecoder, void (*)(WebPAnimDecoder*)> decoder(
+            WebPAnimDecoderNew(&data, &options), WebPAnimDecoderDelete);
+        WebPAnimInfo info;
+        std::uint8_t* canvas = nullptr;
+        int timestamp = 0;
+        if (!decoder || !WebPAnimDecoderGetInfo(decoder.get(), &info) || int(info.canvas_width) != m_width
+            || int(info.canvas_height) != m_height || !WebPAnimDecoderGetNext(decoder.get(), &canvas, &timestamp))
+            throw damagedPictureError(m_path);
+        pushRows(out, canvas, std::size_t(m_width) * 4, true);
+    }
+
+    void pushRows(RowScaler& out, const std::uint8_t* pixels, std::size_t stride, bool alpha)
+    {
+        std::vector<std::uint8_t> bgr(alpha ? std::size_t(m_width) * 3 : 0);
+        for (int y = 0; y < m_height; ++y) {
+            const std::uint8_t* row = pixels + stride * std::size_t(y);
+            if (alpha) {
+                dropAlphaOverBlack(row, bgr.data(), m_width);
+                row = bgr.data();
+            }
+            out.pushRow(row);
+        }
+    }
+
+    std::string m_path;
+    std::string m_bytes;
+    int m_width = 0;
+    int m_height = 0;
+    bool m_animated = false;
+    bool m_alpha = false;
+};
+
+} // namespace
+
+std::unique_ptr<RowDecoder> openWebp(const std::string& path)
+{
+    auto decoder = std::make_unique<WebpDecoder>(path);
+    if (!decoder->readHeader())
+        return nullptr;
+    return decoder;
+}
+
+} // namespace kelvanor
