@@ -65,3 +65,10 @@ cjxl -d 0 alpha.png "$out/alpha.jxl" >/dev/null 2>&1
 # An animation: the two frames as an animated PNG through ImageMagick's GIF.
 convert -delay 50 rgb.png frame2.png -loop 0 animated.gif
 cjxl -d 0 animated.gif "$out/animated.jxl" >/dev/null 2>&1
+
+# The same files are the fuzzers' seeds.
+seeds=$here/../../fuzz/seeds
+cp "$out"/*.png "$seeds/png/"
+cp "$out"/*.webp "$seeds/webp/"
+cp "$out"/*.avif "$out"/*.heic "$out"/*.heif "$seeds/heif/"
+cp "$out"/*.jxl "$seeds/jxl/"
