@@ -101,6 +101,9 @@ void WallpaperEngine::renderWithRetry(int width, int height)
         }
         tried[static_cast<std::size_t>(FPosition)] = true;
         services_.beeper.beep();
+        // Where the system lacks the kind's decoder, the user is told once what to install.
+        if (const std::string note = missingDecoderNote(picture); !note.empty() && reportedProblems_.insert(note).second)
+            services_.controls.showInstallProblem(QString::fromStdString(note));
         if (++triedCount == n)
             throw Error("Keines der Bilder im Bilderverzeichnis lässt sich als JPEG-Bild laden; "
                         "das Hintergrundbild bleibt unverändert.");

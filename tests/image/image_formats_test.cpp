@@ -9,7 +9,7 @@
 
 #include <array>
 #include <cstdlib>
-#include <cstring>
+#include <string_view>
 #include <filesystem>
 #include <functional>
 
@@ -104,9 +104,19 @@ TEST_P(Formats, RenderShowsThePictureUpright)
     }
 }
 
+// Windows reads the newer kinds only with extensions from the Store, which
+// Wine lacks: there PNG is tested alone.
+std::vector<Case> forThisSystem(std::vector<Case> cases)
+{
+#ifdef _WIN32
+    std::erase_if(cases, [](const Case& c) { return !std::string_view(c.file).ends_with(".png"); });
+#endif
+    return cases;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Files, Formats,
-    testing::Values(Case{"rgb.png", Content::Colour, Turn::None, 0}, Case{"rgb16.png", Content::Colour, Turn::None, 0},
+    testing::ValuesIn(forThisSystem({Case{"rgb.png", Content::Colour, Turn::None, 0}, Case{"rgb16.png", Content::Colour, Turn::None, 0},
                     Case{"grey.png", Content::Grey, Turn::None, 0},
                     Case{"alpha.png", Content::HalfTransparent, Turn::None, 0},
                     Case{"palette.png", Content::Colour, Turn::None, 0},
@@ -125,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"rgb.jxl", Content::Colour, Turn::None, 0}, Case{"rgb16.jxl", Content::Colour, Turn::None, 0},
                     Case{"grey.jxl", Content::Grey, Turn::None, 0},
                     Case{"alpha.jxl", Content::HalfTransparent, Turn::None, 0},
-                    Case{"animated.jxl", Content::Colour, Turn::None, 0}),
+                    Case{"animated.jxl", Content::Colour, Turn::None, 0}})),
     [](const testing::TestParamInfo<Case>& info) {
         std::string name = info.param.file;
         for (char& ch : name)
@@ -138,15 +148,20 @@ INSTANTIATE_TEST_SUITE_P(
 // fails with a message and writes nothing, as for a damaged JPEG.
 TEST(DamagedFormats, CutFilesFailCleanly)
 {
-    for (const char* file : {"rgb.png", "interlaced.png", "lossy.webp", "animated.webp", "rgb.avif", "rgb.heic",
-                             "rgb.jxl", "animated.jxl"}) {
+    for (const std::string_view file : {"rgb.png", "interlaced.png", "lossy.webp", "animated.webp", "rgb.avif",
+                                        "rgb.heic", "rgb.jxl", "animated.jxl"}) {
+#ifdef _WIN32
+        if (!file.ends_with(".png"))
+            continue;
+#endif
         SCOPED_TRACE(file);
         TempFolder dir;
-        const Bytes whole = readBytes(kFolder + "/" + file);
-        const std::string name = std::string("cut") + std::strrchr(file, '.');
+        const Bytes whole = readBytes(kFolder + "/" + std::string(file));
+        const std::string name = "cut" + std::string(file.substr(file.rfind('.')));
         writeBytes(dir.path(name), Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() * 2 / 3)));
-        if (const auto picture = Picture::open(dir.path(name)))
+        if (const auto picture = Picture::open(dir.path(name))) {
             EXPECT_THROW(picture->renderTo(dir.path("out.bmp"), 8, 8), Error);
+        }
         EXPECT_FALSE(std::filesystem::exists(dir.path("out.bmp")));
         EXPECT_THROW(loadPicturePreview(dir.path(name), 4, 4), Error);
     }
@@ -184,6 +199,10 @@ TEST(DamagedFormats, HeaderBeyondTheBoundsIsRefused)
     for (const auto& [width, height] : {std::pair{70000u, 1u}, std::pair{1u, 70000u}, std::pair{20000u, 20000u}}) {
         writeBytes(dir.path("big.png"), pngClaiming(width, height));
         const auto picture = Picture::open(dir.path("big.png"));
+#ifdef _WIN32
+        if (!picture)
+            continue; // the imaging component refuses such a header itself
+#endif
         ASSERT_TRUE(picture);
         try {
             picture->renderTo(dir.path("out.bmp"), 8, 8);
@@ -193,6 +212,28 @@ TEST(DamagedFormats, HeaderBeyondTheBoundsIsRefused)
         }
     }
 }
+
+#ifdef _WIN32
+// A kind whose decoder Windows lacks is passed over, and the note says which
+// extension of the Store brings it.
+TEST(MissingDecoders, NoteNamesTheStoreExtension)
+{
+    const struct {
+        const char* file;
+        const char* extension;
+    } cases[] = {{"rgb.webp", "WebP-Bilderweiterungen"},
+                 {"rgb.avif", "AV1 Video Extension"},
+                 {"rgb.heic", "HEIF-Bilderweiterungen"},
+                 {"rgb.jxl", "JPEG XL Image Extension"}};
+    for (const auto& c : cases) {
+        const std::string path = kFolder + "/" + c.file;
+        if (Picture::open(path))
+            continue; // this Windows has the extension
+        EXPECT_NE(missingDecoderNote(path).find(c.extension), std::string::npos) << c.file;
+    }
+    EXPECT_EQ(missingDecoderNote(kFolder + "/rgb.png"), "");
+}
+#endif
 
 } // namespace
 } // namespace kelvanor::test
