@@ -1,5 +1,7 @@
-// WebP through libwebp, which decodes a picture whole; an animation through
-// its demuxer, which composes the first frame onto the canvas.
+// WebP through libwebp. A still picture is decoded incrementally into a
+// whole-picture buffer, its finished rows handed on as they come, so that
+// scaling runs beside decoding; an animation goes through the demuxer, which
+// composes the first frame onto the canvas.
 
 #include "PictureSize.h"
 #include "Render.h"
@@ -7,6 +9,7 @@
 #include "Scaler.h"
 #include "WholeFile.h"
 
+#include <algorithm>
 #include <vector>
 
 #include <webp/decode.h>
@@ -44,18 +47,33 @@ public:
         if (!WebPInitDecoderConfig(&config))
             throw damagedPictureError(m_path);
         config.output.colorspace = m_alpha ? MODE_BGRA : MODE_BGR;
-        const bool decoded = WebPDecode(data(), m_bytes.size(), &config) == VP8_STATUS_OK;
-        freeBytes();
         const std::unique_ptr<WebPDecBuffer, void (*)(WebPDecBuffer*)> buffer(&config.output, WebPFreeDecBuffer);
-        if (!decoded || config.output.width != m_width || config.output.height != m_height)
+        const std::unique_ptr<WebPIDecoder, void (*)(WebPIDecoder*)> decoder(WebPIDecode(nullptr, 0, &config),
+                                                                           WebPIDelete);
+        if (!decoder)
             throw damagedPictureError(m_path);
-        const WebPRGBABuffer& pixels = config.output.u.RGBA;
-        pushRows(out, pixels.rgba, std::size_t(pixels.stride), m_alpha);
+        constexpr std::size_t kStep = 64 * 1024;
+        int pushed = 0;
+        for (std::size_t given = 0; given < m_bytes.size();) {
+            given = std::min(m_bytes.size(), given + kStep);
+            const VP8StatusCode status = WebPIUpdate(decoder.get(), data(), given);
+            if (status != VP8_STATUS_OK && status != VP8_STATUS_SUSPENDED)
+                throw damagedPictureError(m_path);
+            int done = 0, width = 0, height = 0, stride = 0;
+            const std::uint8_t* pixels = WebPIDecGetRGB(decoder.get(), &done, &width, &height, &stride);
+            if (!pixels)
+                continue; // the header is not through yet
+            if (width != m_width || height != m_height)
+                throw damagedPictureError(m_path);
+            pushRows(out, pixels, std::size_t(stride), m_alpha, pushed, done);
+            pushed = done;
+        }
+        if (pushed != m_height)
+            throw damagedPictureError(m_path);
     }
 
 private:
     const std::uint8_t* data() const { return reinterpret_cast<const std::uint8_t*>(m_bytes.data()); }
-    void freeBytes() { std::string().swap(m_bytes); }
 
     void decodeFirstFrame(RowScaler& out)
     {
@@ -73,17 +91,18 @@ private:
         if (!decoder || !WebPAnimDecoderGetInfo(decoder.get(), &info) || int(info.canvas_width) != m_width
             || int(info.canvas_height) != m_height || !WebPAnimDecoderGetNext(decoder.get(), &canvas, &timestamp))
             throw damagedPictureError(m_path);
-        pushRows(out, canvas, std::size_t(m_width) * 4, true);
+        pushRows(out, canvas, std::size_t(m_width) * 4, true, 0, m_height);
     }
 
-    void pushRows(RowScaler& out, const std::uint8_t* pixels, std::size_t stride, bool alpha)
+    // Rows [first, end) of a whole-picture buffer.
+    void pushRows(RowScaler& out, const std::uint8_t* pixels, std::size_t stride, bool alpha, int first, int end)
     {
-        std::vector<std::uint8_t> bgr(alpha ? std::size_t(m_width) * 3 : 0);
-        for (int y = 0; y < m_height; ++y) {
+        m_bgr.resize(alpha ? std::size_t(m_width) * 3 : 0);
+        for (int y = first; y < end; ++y) {
             const std::uint8_t* row = pixels + stride * std::size_t(y);
             if (alpha) {
-                dropAlphaOverBlack(row, bgr.data(), m_width);
-                row = bgr.data();
+                dropAlphaOverBlack(row, m_bgr.data(), m_width);
+                row = m_bgr.data();
             }
             out.pushRow(row);
         }
@@ -91,6 +110,7 @@ private:
 
     std::string m_path;
     std::string m_bytes;
+    std::vector<std::uint8_t> m_bgr;
     int m_width = 0;
     int m_height = 0;
     bool m_animated = false;
