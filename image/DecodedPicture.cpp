@@ -59,21 +59,24 @@ public:
 
     int width() const override { return m_decoder->width(); }
     int height() const override { return m_decoder->height(); }
-    Orientation orientation() const override { return Orientation::AsStored; }
+    Orientation orientation() const override { return m_decoder->orientation(); }
 
     DecoderSplit renderTo(const std::string& outPath, int targetWidth, int targetHeight, std::stop_token stop, int,
                           PictureFit fit) override
     {
         checkPictureSize(m_path, width(), height());
         BmpFileWriter writer(outPath, targetWidth, targetHeight);
-        const Placement placement = placePicture(width(), height(), targetWidth, targetHeight, fit);
-        PlacedSink placed(writer, targetWidth, targetHeight, placement.target);
+        OrientedSink upright(writer, targetWidth, targetHeight, orientation());
+        // Laid out in the stored frame: turning keeps proportions and centring.
+        const Placement placement = placePicture(width(), height(), upright.storedWidth(), upright.storedHeight(), fit);
+        PlacedSink placed(upright, upright.storedWidth(), upright.storedHeight(), placement.target);
         const PixelRect& part = placement.source;
         const auto scaler = feedPart(makeScaler({part.width, part.height, RowOrder::TopDown}, placed,
                                                 placement.target.width, placement.target.height, Stretch::Halftone,
                                                 std::move(stop)),
                                      {width(), height(), RowOrder::TopDown}, part);
         decodeInto(*scaler);
+        upright.finish();
         // Closed first: Windows cannot put the new file in place of one still open.
         m_decoder.reset();
         writer.commit();

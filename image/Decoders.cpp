@@ -13,6 +13,7 @@ std::unique_ptr<RowDecoder> openDecoder(PictureKind kind, const std::string& pat
     case PictureKind::WebP:
         return openWebp(path);
     case PictureKind::Avif:
+        return openAvif(path);
     case PictureKind::Heif:
         return openHeif(path);
     case PictureKind::Jxl:

@@ -1,6 +1,7 @@
-// HEIC and AVIF through libheif, which reads both containers and decodes
-// HEVC through libde265 and AV1 through dav1d or libaom. It decodes the
-// picture whole and applies the file's rotation, mirror and crop itself.
+// HEIC and HEIF through libheif, which decodes HEVC through libde265. It
+// decodes the picture whole and applies the file's rotation, mirror and crop
+// itself. (AVIF goes through libavif, whose AV1 decoding is several times
+// faster than libheif's.)
 
 #include "PictureSize.h"
 #include "Render.h"

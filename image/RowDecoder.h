@@ -4,6 +4,7 @@
 // (on Windows one for all, through the system's imaging component);
 // DecodedPicture.cpp makes a Picture of any of them.
 
+#include "Orientation.h"
 #include "PictureKinds.h"
 
 #include <cstdint>
@@ -17,9 +18,11 @@ class RowScaler;
 class RowDecoder {
 public:
     virtual ~RowDecoder() = default;
-    // The picture's size, upright: the decoders apply a turn the file names.
+    // The size of the rows decode gives, and how they are to be turned
+    // upright (where the library does not turn them itself).
     virtual int width() const = 0;
     virtual int height() const = 0;
+    virtual Orientation orientation() const { return Orientation::AsStored; }
     // Decodes the picture, transparent parts over black, and pushes its rows
     // as 3 bytes a pixel in BGR order into out, top-down. Throws
     // damagedPictureError for damaged data and whatever out throws. Call once,
@@ -34,7 +37,8 @@ std::unique_ptr<RowDecoder> openDecoder(PictureKind kind, const std::string& pat
 // The decoder of each kind on Linux, as openDecoder.
 std::unique_ptr<RowDecoder> openPng(const std::string& path);
 std::unique_ptr<RowDecoder> openWebp(const std::string& path);
-std::unique_ptr<RowDecoder> openHeif(const std::string& path); // AVIF too
+std::unique_ptr<RowDecoder> openAvif(const std::string& path);
+std::unique_ptr<RowDecoder> openHeif(const std::string& path);
 std::unique_ptr<RowDecoder> openJxl(const std::string& path);
 
 // RGBA or BGRA (straight alpha) to 3 bytes a pixel over black, in the same order.

@@ -12,7 +12,7 @@ set -euo pipefail
 build=(
   g++ cmake ninja-build pkg-config dpkg-dev
   qt6-base-dev libjpeg62-turbo-dev libglib2.0-dev libx11-dev libwayland-dev
-  libpng-dev libwebp-dev libheif-dev libjxl-dev
+  libpng-dev libwebp-dev libavif-dev libheif-dev libjxl-dev
 )
 # Running it: Qt's display plugins (X11 and Wayland), its German texts, and the opener of the help page and the log.
 run=(

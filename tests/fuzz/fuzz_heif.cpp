@@ -1,4 +1,4 @@
-// libFuzzer target: the HEIF (HEIC and AVIF) decoder on libheif, rendered for a change
+// libFuzzer target: the HEIF (HEIC) decoder on libheif, rendered for a change
 // and loaded for the preview.
 
 #include "FuzzPicture.h"

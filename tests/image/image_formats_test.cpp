@@ -27,7 +27,7 @@ constexpr std::array<int, 4> kGreys{30, 90, 160, 230};
 
 enum class Content { Colour, Grey, HalfTransparent };
 // Where an upright pixel lies in the stored picture.
-enum class Turn { None, Left, Mirrored, CutToMiddle };
+enum class Turn { None, Left, Right, Mirrored, Flipped, LeftThenMirrored, CutToMiddle };
 
 struct Case {
     const char* file;
@@ -64,8 +64,14 @@ Upright uprightOf(Turn turn)
     switch (turn) {
     case Turn::Left: // a quarter turn counter-clockwise
         return {kHeight, kWidth, [](int x, int y) { return std::pair{kWidth - 1 - y, x}; }};
-    case Turn::Mirrored:
+    case Turn::Right:
+        return {kHeight, kWidth, [](int x, int y) { return std::pair{y, kHeight - 1 - x}; }};
+    case Turn::Mirrored: // left and right exchanged
         return {kWidth, kHeight, [](int x, int y) { return std::pair{kWidth - 1 - x, y}; }};
+    case Turn::Flipped: // top and bottom exchanged
+        return {kWidth, kHeight, [](int x, int y) { return std::pair{x, kHeight - 1 - y}; }};
+    case Turn::LeftThenMirrored:
+        return {kHeight, kWidth, [](int x, int y) { return std::pair{kWidth - 1 - y, kHeight - 1 - x}; }};
     case Turn::CutToMiddle: // the two middle stripes
         return {kWidth / 2, kHeight, [](int x, int y) { return std::pair{x + 8, y}; }};
     case Turn::None:
@@ -85,8 +91,10 @@ TEST_P(Formats, RenderShowsThePictureUpright)
     const Upright upright = uprightOf(c.turn);
     const auto picture = Picture::open(path);
     ASSERT_TRUE(picture);
-    EXPECT_EQ(picture->width(), upright.width);
-    EXPECT_EQ(picture->height(), upright.height);
+    // Its size as its rows come, which a turn the decoder leaves to the render swaps.
+    const bool swaps = swapsSides(picture->orientation());
+    EXPECT_EQ(swaps ? picture->height() : picture->width(), upright.width);
+    EXPECT_EQ(swaps ? picture->width() : picture->height(), upright.height);
     TempFolder dir;
     picture->renderTo(dir.path("out.bmp"), upright.width, upright.height);
     const Bitmap24 out = readWrittenBmp(dir.path("out.bmp"));
@@ -129,6 +137,9 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"alpha.avif", Content::HalfTransparent, Turn::None, 0},
                     Case{"turned.avif", Content::Colour, Turn::Left, 0},
                     Case{"mirrored.avif", Content::Colour, Turn::Mirrored, 0},
+                    Case{"turned-right.avif", Content::Colour, Turn::Right, 0},
+                    Case{"flipped.avif", Content::Colour, Turn::Flipped, 0},
+                    Case{"turned-mirrored.avif", Content::Colour, Turn::LeftThenMirrored, 0},
                     Case{"cropped.avif", Content::Colour, Turn::CutToMiddle, 0},
                     Case{"rgb.heic", Content::Colour, Turn::None, 12}, Case{"rgb10.heif", Content::Colour, Turn::None, 12},
                     Case{"alpha.heic", Content::HalfTransparent, Turn::None, 12},

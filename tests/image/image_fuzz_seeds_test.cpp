@@ -42,7 +42,7 @@ TEST(FuzzSeeds, EverySeedRenders)
     // The newer kinds need extensions from the Store, which Wine lacks.
     const auto kinds = {"bmp", "jpeg", "png"};
 #else
-    const auto kinds = {"bmp", "jpeg", "png", "webp", "heif", "jxl"};
+    const auto kinds = {"bmp", "jpeg", "png", "webp", "avif", "heif", "jxl"};
 #endif
     for (const char* kind : kinds) {
         const auto seeds = filesIn(KELVANOR_FUZZ_DIR "/seeds/" + std::string(kind));

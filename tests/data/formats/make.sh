@@ -52,6 +52,9 @@ avifenc -d 12 --min 0 --max 4 rgb16.png "$out/rgb12.avif" >/dev/null
 avifenc -l alpha.png "$out/alpha.avif" >/dev/null
 avifenc -l --irot 1 rgb.png "$out/turned.avif" >/dev/null
 avifenc -l --imir 1 rgb.png "$out/mirrored.avif" >/dev/null
+avifenc -l --irot 3 rgb.png "$out/turned-right.avif" >/dev/null
+avifenc -l --imir 0 rgb.png "$out/flipped.avif" >/dev/null
+avifenc -l --irot 1 --imir 1 rgb.png "$out/turned-mirrored.avif" >/dev/null
 avifenc -l --crop 8,0,16,16 rgb.png "$out/cropped.avif" >/dev/null
 
 heif-enc -q 95 rgb.png -o "$out/rgb.heic" >/dev/null
@@ -70,5 +73,6 @@ cjxl -d 0 animated.gif "$out/animated.jxl" >/dev/null 2>&1
 seeds=$here/../../fuzz/seeds
 cp "$out"/*.png "$seeds/png/"
 cp "$out"/*.webp "$seeds/webp/"
-cp "$out"/*.avif "$out"/*.heic "$out"/*.heif "$seeds/heif/"
+cp "$out"/*.avif "$seeds/avif/"
+cp "$out"/*.heic "$out"/*.heif "$seeds/heif/"
 cp "$out"/*.jxl "$seeds/jxl/"
