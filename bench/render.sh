@@ -75,7 +75,7 @@ if [ -n "$large" ]; then
   pnmtopng "$work/$base.ppm" >"$work/$base.png"
   cwebp -quiet -q 90 "$work/$base.png" -o "$work/$base.webp"
   avifenc -s 8 -j 2 "$work/$base.png" "$work/$base.avif" >/dev/null
-  heif-enc -q 85 "$work/$base.png" -o "$work/$base.heic" >/dev/null
+  heif-enc -q 85 -p preset=ultrafast "$work/$base.png" -o "$work/$base.heic" >/dev/null
   cjxl -q 90 "$work/$base.png" "$work/$base.jxl" >/dev/null 2>&1
   rm "$work/$base.ppm"
   inputs+=("$work/$base".{png,webp,avif,heic,jxl})

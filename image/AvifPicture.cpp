@@ -83,7 +83,7 @@ public:
         // Even, so that every band begins on a row of 4:2:0 chroma.
         constexpr std::uint32_t kBandRows = 16;
         std::vector<std::uint8_t> pixels(std::size_t(rgb.rowBytes) * kBandRows);
-        std::vector<std::uint8_t> bgr(alpha ? std::size_t(m_crop.width) * 3 : 0);
+        ColourRows colours(width(), ColourRows::Bgr, alpha);
         rgb.pixels = pixels.data();
         for (std::uint32_t y = 0; y < m_crop.height; y += kBandRows) {
             const avifCropRect rect{m_crop.x, m_crop.y + y, m_crop.width, std::min(kBandRows, m_crop.height - y)};
@@ -91,14 +91,7 @@ public:
             if (!band || avifImageSetViewRect(band.get(), image, &rect) != AVIF_RESULT_OK
                 || avifImageYUVToRGB(band.get(), &rgb) != AVIF_RESULT_OK)
                 throw damagedPictureError(m_path);
-            for (std::uint32_t i = 0; i < rect.height; ++i) {
-                const std::uint8_t* row = pixels.data() + std::size_t(rgb.rowBytes) * i;
-                if (alpha) {
-                    dropAlphaOverBlack(row, bgr.data(), width());
-                    row = bgr.data();
-                }
-                out.pushRow(row);
-            }
+            colours.push(out, pixels.data(), rgb.rowBytes, 0, int(rect.height));
         }
     }
 
@@ -113,10 +106,7 @@ private:
 
 std::unique_ptr<RowDecoder> openAvif(const std::string& path)
 {
-    auto decoder = std::make_unique<AvifFileDecoder>(path);
-    if (!decoder->readHeader())
-        return nullptr;
-    return decoder;
+    return openWithHeader<AvifFileDecoder>(path);
 }
 
 } // namespace kelvanor

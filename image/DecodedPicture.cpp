@@ -114,22 +114,35 @@ private:
 
 } // namespace
 
-void dropAlphaOverBlack(const std::uint8_t* in, std::uint8_t* out, int width)
+ColourRows::ColourRows(int width, Order order, bool alpha)
+    : m_width(width), m_order(order), m_alpha(alpha), m_bgr(std::size_t(width) * 3)
 {
-    for (int x = 0; x < width; ++x, in += 4, out += 3) {
-        const unsigned alpha = in[3];
-        for (int c = 0; c < 3; ++c)
-            out[c] = std::uint8_t((in[c] * alpha + 127) / 255);
-    }
 }
 
-void swapRedBlue(const std::uint8_t* in, std::uint8_t* out, int width)
+void ColourRows::push(RowScaler& out, const std::uint8_t* pixels, std::size_t stride, int first, int end)
 {
-    for (int x = 0; x < width; ++x, in += 3, out += 3) {
-        const std::uint8_t red = in[0];
-        out[0] = in[2];
-        out[1] = in[1];
-        out[2] = red;
+    const int step = m_alpha ? 4 : 3;
+    const int red = m_order == Rgb ? 0 : 2;
+    for (int y = first; y < end; ++y) {
+        const std::uint8_t* in = pixels + stride * std::size_t(y);
+        if (m_order == Bgr && !m_alpha) {
+            out.pushRow(in);
+            continue;
+        }
+        std::uint8_t* bgr = m_bgr.data();
+        for (int x = 0; x < m_width; ++x, in += step, bgr += 3) {
+            if (!m_alpha) {
+                bgr[0] = in[2 - red];
+                bgr[1] = in[1];
+                bgr[2] = in[red];
+                continue;
+            }
+            const unsigned alpha = in[3];
+            bgr[0] = std::uint8_t((in[2 - red] * alpha + 127) / 255);
+            bgr[1] = std::uint8_t((in[1] * alpha + 127) / 255);
+            bgr[2] = std::uint8_t((in[red] * alpha + 127) / 255);
+        }
+        out.pushRow(m_bgr.data());
     }
 }
 

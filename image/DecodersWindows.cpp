@@ -107,8 +107,7 @@ public:
     int width() const override { return m_width; }
     int height() const override { return m_height; }
 
-    // Bands of rows, premultiplied BGRA (transparent parts over black), so
-    // that a decoder that streams keeps only a band in memory.
+    // Bands of rows, so that a decoder that streams keeps only a band in memory.
     void decode(RowScaler& out) override
     {
         const ComScope com;
@@ -118,23 +117,18 @@ public:
         UINT width = 0, height = 0;
         if (FAILED(firstFrame(m_path, factory, frame)) || FAILED(frame->GetSize(&width, &height))
             || int(width) != m_width || int(height) != m_height
-            || FAILED(WICConvertBitmapSource(GUID_WICPixelFormat32bppPBGRA, frame.get(), converted.out())))
+            || FAILED(WICConvertBitmapSource(GUID_WICPixelFormat32bppBGRA, frame.get(), converted.out())))
             throw damagedPictureError(m_path);
         constexpr int kBand = 16;
         const UINT stride = UINT(m_width) * 4;
         std::vector<BYTE> band(std::size_t(stride) * kBand);
-        std::vector<std::uint8_t> bgr(std::size_t(m_width) * 3);
+        ColourRows colours(m_width, ColourRows::Bgr, true);
         for (int y = 0; y < m_height; y += kBand) {
             const int rows = std::min(kBand, m_height - y);
             const WICRect rect{0, y, m_width, rows};
             if (FAILED(converted->CopyPixels(&rect, stride, UINT(stride * rows), band.data())))
                 throw damagedPictureError(m_path);
-            for (int i = 0; i < rows; ++i) {
-                const BYTE* row = band.data() + std::size_t(stride) * std::size_t(i);
-                for (int x = 0; x < m_width; ++x)
-                    std::copy_n(row + 4 * x, 3, bgr.data() + 3 * x);
-                out.pushRow(bgr.data());
-            }
+            colours.push(out, band.data(), stride, 0, rows);
         }
     }
 
@@ -168,10 +162,7 @@ std::pair<const char*, const char*> storeExtension(PictureKind kind)
 
 std::unique_ptr<RowDecoder> openDecoder(PictureKind, const std::string& path)
 {
-    auto decoder = std::make_unique<WicDecoder>(path);
-    if (!decoder->readHeader())
-        return nullptr;
-    return decoder;
+    return openWithHeader<WicDecoder>(path);
 }
 
 // Once per kind: the note names the kind, not the file.

@@ -8,8 +8,6 @@
 #include "RowDecoder.h"
 #include "Scaler.h"
 
-#include <vector>
-
 #include <libheif/heif.h>
 
 namespace kelvanor {
@@ -61,17 +59,7 @@ public:
         if (!pixels || heif_image_get_width(image.get(), heif_channel_interleaved) != width()
             || heif_image_get_height(image.get(), heif_channel_interleaved) != height())
             throw damagedPictureError(m_path);
-        std::vector<std::uint8_t> bgr(std::size_t(width()) * 3);
-        std::vector<std::uint8_t> rgb(alpha ? bgr.size() : 0);
-        for (int y = 0; y < height(); ++y) {
-            const std::uint8_t* row = pixels + std::size_t(stride) * std::size_t(y);
-            if (alpha) {
-                dropAlphaOverBlack(row, rgb.data(), width());
-                row = rgb.data();
-            }
-            swapRedBlue(row, bgr.data(), width());
-            out.pushRow(bgr.data());
-        }
+        ColourRows(width(), ColourRows::Rgb, alpha).push(out, pixels, std::size_t(stride), 0, height());
     }
 
 private:
@@ -84,10 +72,7 @@ private:
 
 std::unique_ptr<RowDecoder> openHeif(const std::string& path)
 {
-    auto decoder = std::make_unique<HeifDecoder>(path);
-    if (!decoder->readHeader())
-        return nullptr;
-    return decoder;
+    return openWithHeader<HeifDecoder>(path);
 }
 
 } // namespace kelvanor

@@ -71,17 +71,7 @@ public:
         }
         JxlDecoderReleaseInput(m_decoder.get());
         std::string().swap(m_bytes);
-        std::vector<std::uint8_t> rgb(m_alpha ? std::size_t(m_width) * 3 : 0);
-        std::vector<std::uint8_t> bgr(std::size_t(m_width) * 3);
-        for (int y = 0; y < m_height; ++y) {
-            const std::uint8_t* row = pixels.data() + rowBytes * std::size_t(y);
-            if (m_alpha) {
-                dropAlphaOverBlack(row, rgb.data(), m_width);
-                row = rgb.data();
-            }
-            swapRedBlue(row, bgr.data(), m_width);
-            out.pushRow(bgr.data());
-        }
+        ColourRows(m_width, ColourRows::Rgb, m_alpha).push(out, pixels.data(), rowBytes, 0, m_height);
     }
 
 private:
@@ -108,10 +98,7 @@ private:
 
 std::unique_ptr<RowDecoder> openJxl(const std::string& path)
 {
-    auto decoder = std::make_unique<JxlFileDecoder>(path);
-    if (!decoder->readHeader())
-        return nullptr;
-    return decoder;
+    return openWithHeader<JxlFileDecoder>(path);
 }
 
 } // namespace kelvanor

@@ -64,8 +64,7 @@ public:
         if (!prepare())
             throw damagedPictureError(m_path);
         const std::size_t rowBytes = png_get_rowbytes(m_png, m_info);
-        m_alpha = png_get_channels(m_png, m_info) == 4;
-        m_bgr.resize(std::size_t(m_width) * 3);
+        ColourRows colours(m_width, ColourRows::Bgr, png_get_channels(m_png, m_info) == 4);
         if (m_passes > 1) {
             m_rows.resize(rowBytes * std::size_t(m_height));
             m_rowPointers.resize(std::size_t(m_height));
@@ -73,15 +72,14 @@ public:
                 m_rowPointers[std::size_t(y)] = m_rows.data() + rowBytes * std::size_t(y);
             if (!readWhole())
                 throw damagedPictureError(m_path);
-            for (png_bytep row : m_rowPointers)
-                pushRow(out, row);
+            colours.push(out, m_rows.data(), rowBytes, 0, m_height);
             return;
         }
         m_rows.resize(rowBytes);
         for (int y = 0; y < m_height; ++y) {
             if (!readRow())
                 throw damagedPictureError(m_path);
-            pushRow(out, m_rows.data());
+            colours.push(out, m_rows.data(), rowBytes, 0, 1);
         }
     }
 
@@ -123,14 +121,6 @@ private:
         return true;
     }
 
-    void pushRow(RowScaler& out, const std::uint8_t* row)
-    {
-        if (!m_alpha)
-            return out.pushRow(row);
-        dropAlphaOverBlack(row, m_bgr.data(), m_width);
-        out.pushRow(m_bgr.data());
-    }
-
     std::string m_path;
     InputFile m_file;
     png_structp m_png = nullptr;
@@ -138,20 +128,15 @@ private:
     int m_width = 0;
     int m_height = 0;
     int m_passes = 1;
-    bool m_alpha = false;
     std::vector<std::uint8_t> m_rows;
     std::vector<png_bytep> m_rowPointers;
-    std::vector<std::uint8_t> m_bgr;
 };
 
 } // namespace
 
 std::unique_ptr<RowDecoder> openPng(const std::string& path)
 {
-    auto decoder = std::make_unique<PngDecoder>(path);
-    if (!decoder->readHeader())
-        return nullptr;
-    return decoder;
+    return openWithHeader<PngDecoder>(path);
 }
 
 } // namespace kelvanor

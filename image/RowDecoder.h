@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kelvanor {
 
@@ -41,9 +42,30 @@ std::unique_ptr<RowDecoder> openAvif(const std::string& path);
 std::unique_ptr<RowDecoder> openHeif(const std::string& path);
 std::unique_ptr<RowDecoder> openJxl(const std::string& path);
 
-// RGBA or BGRA (straight alpha) to 3 bytes a pixel over black, in the same order.
-void dropAlphaOverBlack(const std::uint8_t* in, std::uint8_t* out, int width);
-// RGB to BGR, or back.
-void swapRedBlue(const std::uint8_t* in, std::uint8_t* out, int width);
+// Opens a decoder of type Decoder, made from the path, by reading its header.
+template <typename Decoder>
+std::unique_ptr<RowDecoder> openWithHeader(const std::string& path)
+{
+    auto decoder = std::make_unique<Decoder>(path);
+    if (!decoder->readHeader())
+        return nullptr;
+    return decoder;
+}
+
+// A library's rows of 8-bit pixels, with or without a straight alpha after
+// the colours, in RGB or BGR order, handed on as BGR over black.
+class ColourRows {
+public:
+    enum Order { Rgb, Bgr };
+    ColourRows(int width, Order order, bool alpha);
+    // Rows [first, end) of pixels whose rows lie stride bytes apart.
+    void push(RowScaler& out, const std::uint8_t* pixels, std::size_t stride, int first, int end);
+
+private:
+    int m_width;
+    Order m_order;
+    bool m_alpha;
+    std::vector<std::uint8_t> m_bgr;
+};
 
 } // namespace kelvanor

@@ -53,6 +53,7 @@ public:
         if (!decoder)
             throw damagedPictureError(m_path);
         constexpr std::size_t kStep = 64 * 1024;
+        ColourRows colours(m_width, ColourRows::Bgr, m_alpha);
         int pushed = 0;
         for (std::size_t given = 0; given < m_bytes.size();) {
             given = std::min(m_bytes.size(), given + kStep);
@@ -65,7 +66,7 @@ public:
                 continue; // the header is not through yet
             if (width != m_width || height != m_height)
                 throw damagedPictureError(m_path);
-            pushRows(out, pixels, std::size_t(stride), m_alpha, pushed, done);
+            colours.push(out, pixels, std::size_t(stride), pushed, done);
             pushed = done;
         }
         if (pushed != m_height)
@@ -91,26 +92,11 @@ private:
         if (!decoder || !WebPAnimDecoderGetInfo(decoder.get(), &info) || int(info.canvas_width) != m_width
             || int(info.canvas_height) != m_height || !WebPAnimDecoderGetNext(decoder.get(), &canvas, &timestamp))
             throw damagedPictureError(m_path);
-        pushRows(out, canvas, std::size_t(m_width) * 4, true, 0, m_height);
-    }
-
-    // Rows [first, end) of a whole-picture buffer.
-    void pushRows(RowScaler& out, const std::uint8_t* pixels, std::size_t stride, bool alpha, int first, int end)
-    {
-        m_bgr.resize(alpha ? std::size_t(m_width) * 3 : 0);
-        for (int y = first; y < end; ++y) {
-            const std::uint8_t* row = pixels + stride * std::size_t(y);
-            if (alpha) {
-                dropAlphaOverBlack(row, m_bgr.data(), m_width);
-                row = m_bgr.data();
-            }
-            out.pushRow(row);
-        }
+        ColourRows(m_width, ColourRows::Bgr, true).push(out, canvas, std::size_t(m_width) * 4, 0, m_height);
     }
 
     std::string m_path;
     std::string m_bytes;
-    std::vector<std::uint8_t> m_bgr;
     int m_width = 0;
     int m_height = 0;
     bool m_animated = false;
@@ -121,10 +107,7 @@ private:
 
 std::unique_ptr<RowDecoder> openWebp(const std::string& path)
 {
-    auto decoder = std::make_unique<WebpDecoder>(path);
-    if (!decoder->readHeader())
-        return nullptr;
-    return decoder;
+    return openWithHeader<WebpDecoder>(path);
 }
 
 } // namespace kelvanor
