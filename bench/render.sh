@@ -7,10 +7,14 @@
 # skips to its band with four cores or more; for a progressive 4:4:4 one whose
 # luma and chroma scans are apart, one decodes the luma, the other the chroma),
 # with --one-decoder (one decoder beside the scaler) and with --two-decoders
-# (split wherever the file allows).
+# (split wherever the file allows). The other kinds (PNG, WebP, AVIF, HEIC,
+# JPEG XL) are copies of a photograph of at least 12 megapixels (the sunset,
+# else the first one that large), each rendered beside its format's reference
+# decoder writing the whole picture (marked "limit").
 #   bench/render.sh [PHOTO_FOLDER]     (default: ../shared/testdata/photos)
 # Environment: KELVANOR_RENDER (the tool; default build/kelvanor-render, built
-# first), ROUNDS (default 5), RUNS per round (default 3), OUT_DIR (where
+# first), ROUNDS (default 5), RUNS per round (default 3), ONLY (an extended
+# regular expression: only the inputs whose names match), OUT_DIR (where
 # the tools write; default a temporary folder in /tmp: on a disk, replacing a
 # file costs its write-back, which /dev/shm leaves out).
 set -euo pipefail
@@ -57,6 +61,32 @@ if [ -f "$photos/sunset_by_Aitzol_Berasategi.jpg" ]; then
   inputs+=("$work/sunset.bmp")
 fi
 
+# The other kinds, encoded from a photograph of at least 12 megapixels.
+large=$photos/sunset_by_Aitzol_Berasategi.jpg
+if [ ! -f "$large" ]; then
+  large=
+  for f in "$photos"/*.jpg; do
+    read -r w h < <(identify -format '%w %h\n' "$f")
+    if [ $((w * h)) -ge 12000000 ]; then large=$f; break; fi
+  done
+fi
+if [ -n "$large" ]; then
+  base=$(basename "$large" .jpg)
+  djpeg -ppm -outfile "$work/$base.ppm" "$large"
+  pnmtopng "$work/$base.ppm" >"$work/$base.png"
+  cwebp -quiet -q 90 "$work/$base.png" -o "$work/$base.webp"
+  avifenc -s 8 -j 2 "$work/$base.png" "$work/$base.avif" >/dev/null
+  heif-enc -q 85 -p preset=ultrafast "$work/$base.png" -o "$work/$base.heic" >/dev/null
+  cjxl -q 90 "$work/$base.png" "$work/$base.jxl" >/dev/null 2>&1
+  rm "$work/$base.ppm"
+  inputs+=("$work/$base".{png,webp,avif,heic,jxl})
+fi
+if [ -n "${ONLY:-}" ]; then
+  selected=()
+  for f in "${inputs[@]}"; do [[ $(basename "$f") =~ $ONLY ]] && selected+=("$f"); done
+  inputs=("${selected[@]}")
+fi
+
 # name|command, with IN for the input file and OUT for an output file.
 tools=(
   "kelvanor-render|$render IN OUT.bmp $width $height"
@@ -69,16 +99,36 @@ tools=(
   "vips thumbnail|vips thumbnail IN OUT.ppm $width --height $height --size force"
   "Pillow BOX|$python -c \"import sys; from PIL import Image; Image.open(sys.argv[1]).convert('RGB').resize(($width, $height), Image.BOX).save(sys.argv[2])\" IN OUT.bmp"
 )
+# The reference decoder of each other kind, writing the whole picture
+# (AVIF and HEIC as raw YUV: their tools write no PPM).
+declare -A reference=(
+  [png]="pngtopnm (limit)|pngtopnm IN >OUT.ppm"
+  [webp]="dwebp -ppm (limit)|dwebp -quiet -ppm IN -o OUT.ppm"
+  [avif]="avifdec (limit)|avifdec IN OUT.y4m"
+  [heic]="heif-convert (limit)|heif-convert IN OUT.y4m"
+  [jxl]="djxl (limit)|djxl IN OUT.ppm"
+)
+
+# The tools that run on an input: label|command each.
+tools_for() {
+  local name=$1
+  case "$name" in
+    *.jpg) printf '%s\n' "${tools[@]}" ;;
+    *.bmp) printf '%s\n' "${tools[@]}" | grep -v -e '^djpeg' -e 'decoders\?|' ;;
+    *) printf '%s\n' "${tools[0]}" "${reference[${name##*.}]}" ;;
+  esac
+}
 
 results=$work/results.tsv
 : > "$results"
 for input in "${inputs[@]}"; do
   name=$(basename "$input")
   for round in $(seq "$rounds"); do
-    for t in "${!tools[@]}"; do
-      label=${tools[$t]%%|*}
-      command=${tools[$t]#*|}
-      case "$name" in *.bmp) case "$label" in djpeg* | *decoder) continue ;; esac ;; esac
+    mapfile -t input_tools < <(tools_for "$name")
+    for entry in "${input_tools[@]}"; do
+      label=${entry%%|*}
+      command=${entry#*|}
+      t=${label// /_}
       command=${command//IN/\"$input\"}
       command=${command//OUT/\"$outdir/out$t\"}
       json=$work/time-$t.json
@@ -95,30 +145,27 @@ for input in "${inputs[@]}"; do
 done
 
 echo "outputs written to $(df --output=fstype "$outdir" | tail -1) ($(dirname "$outdir"))"
-labels=$(printf '%s\n' "${tools[@]}" | cut -d'|' -f1)
-"$python" - "$results" "$labels" <<'PY'
+"$python" - "$results" <<'PY'
 import statistics, sys
 rows = [line.rstrip("\n").split("\t") for line in open(sys.argv[1])]
-labels = sys.argv[2].split("\n")
 times, cpu, rss = {}, {}, {}
 for name, tool, kind, value in rows:
+    label = tool.replace("_", " ")
     if kind == "time":
-        times.setdefault((name, int(tool)), []).append(float(value) * 1000)
+        times.setdefault((name, label), []).append(float(value) * 1000)
     elif kind == "cpu":
-        cpu.setdefault((name, int(tool)), []).append(float(value) * 1000)
+        cpu.setdefault((name, label), []).append(float(value) * 1000)
     else:
-        rss[(name, int(tool))] = int(value) / 1024
-limit_tool = labels.index("djpeg -ppm (limit)")
+        rss[(name, label)] = int(value) / 1024
 names = list(dict.fromkeys(name for name, _, _, _ in rows))
-print(f"{'input':38} {'tool':28} {'median ms':>10} {'CPU ms':>8} {'runs':>5} {'peak MiB':>9} {'x djpeg -ppm':>13}")
+print(f"{'input':38} {'tool':28} {'median ms':>10} {'CPU ms':>8} {'runs':>5} {'peak MiB':>9} {'x limit':>8}")
 for name in names:
-    limit = statistics.median(times[(name, limit_tool)]) if (name, limit_tool) in times else None
-    for tool, label in enumerate(labels):
-        if (name, tool) not in times:
-            continue
-        median = statistics.median(times[(name, tool)])
-        ratio = f"{median / limit:13.2f}" if limit else f"{'':13}"
-        cpu_ms = statistics.median(cpu[(name, tool)])
-        print(f"{name:38} {label:28} {median:10.1f} {cpu_ms:8.1f} {len(times[(name, tool)]):5d} {rss[(name, tool)]:9.1f} {ratio}")
+    labels = list(dict.fromkeys(label for (n, label) in times if n == name))
+    limits = [statistics.median(times[(name, label)]) for label in labels if label.endswith("(limit)")]
+    for label in labels:
+        median = statistics.median(times[(name, label)])
+        ratio = f"{median / limits[0]:8.2f}" if limits else f"{'':8}"
+        cpu_ms = statistics.median(cpu[(name, label)])
+        print(f"{name:38} {label:28} {median:10.1f} {cpu_ms:8.1f} {len(times[(name, label)]):5d} {rss[(name, label)]:9.1f} {ratio}")
     print()
 PY

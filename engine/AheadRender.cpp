@@ -122,9 +122,9 @@ void AheadRender::render(std::stop_token stop, const RenderJob& job, const Ahead
         std::filesystem::create_directories(folder_, ignored);
         if (job.bmp) {
             renderBmp(job.picture, bitmapPath(), job.width, job.height, job.stretch, stop, job.fit);
-        } else if (const std::unique_ptr<JpegPicture> jpeg = JpegPicture::open(job.picture)) {
+        } else if (const std::unique_ptr<Picture> loaded = Picture::open(job.picture)) {
             // Nobody waits for it: one decoder, which costs less in all than two.
-            jpeg->renderTo(bitmapPath(), job.width, job.height, stop, Decoders::One, job.fit);
+            loaded->renderTo(bitmapPath(), job.width, job.height, stop, Decoders::One, job.fit);
         } else {
             return;
         }

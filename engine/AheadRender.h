@@ -21,7 +21,7 @@ struct RenderJob {
     int width = 0;
     int height = 0;
     Stretch stretch = Stretch::Halftone;
-    bool bmp = false; // read as a BMP file, otherwise as JPEG
+    bool bmp = false; // read as a BMP file, otherwise by the decoder of its kind
     PictureFit fit = PictureFit::Stretch;
     bool operator==(const RenderJob&) const = default;
 };

@@ -4,7 +4,7 @@
 
 #include "DataFolder.h"
 #include "PathText.h"
-#include "PictureNames.h"
+#include "image/PictureKinds.h"
 
 #include <QString>
 #include <algorithm>
@@ -108,7 +108,7 @@ void WallpaperEngine::scanOpenFolder(DirectoryReader& reader, const std::string&
         while (reader.next(name, kind)) {
             if (kind == EntryKind::Other || (kind == EntryKind::Folder && !scanInclusive_))
                 continue;
-            if (kind == EntryKind::File && (!isPictureName(name) || (depth == 0 && isWallpaperFile(name))))
+            if (kind == EntryKind::File && (!pictureKind(name) || (depth == 0 && isWallpaperFile(name))))
                 continue;
             level.starts.push_back(static_cast<std::uint32_t>(level.names.size()));
             level.names.append(name);

@@ -6,7 +6,7 @@
 
 #include "BackgroundWork.h"
 #include "Error.h"
-#include "PictureNames.h"
+#include "image/PictureKinds.h"
 #include "ProfileFile.h"
 #include "WallpaperInstaller.h"
 #include "WholeFile.h"
@@ -39,7 +39,7 @@ void WallpaperEngine::ChangeWallpaper()
 
 RenderJob WallpaperEngine::jobFor(const std::string& picture) const
 {
-    const bool bmp = lowerExtension(picture) == ".bmp";
+    const bool bmp = pictureKind(picture) == PictureKind::Bmp;
     // Dual-monitor mode renders for the size the screen had at start-up.
     if (FDualMonitor)
         return {picture, FScreenWidth / 2, FScreenHeight, bmp ? Stretch::Plain : Stretch::Halftone, bmp, FAnpassung};
@@ -66,7 +66,7 @@ void WallpaperEngine::renderCurrentPicture()
     if (job.bmp)
         renderBmp(job.picture, renderedPath(), job.width, job.height, job.stretch, {}, job.fit);
     else
-        renderJpegWithRetry(job.width, job.height);
+        renderWithRetry(job.width, job.height);
 }
 
 void WallpaperEngine::publishWallpaper()
@@ -82,26 +82,31 @@ void WallpaperEngine::publishWallpaper()
     throw fileCreateError(wallpaperPath());
 }
 
-void WallpaperEngine::renderJpegWithRetry(int width, int height)
+void WallpaperEngine::renderWithRetry(int width, int height)
 {
-    // A picture that is no JPEG is passed over with a beep; each entry is tried
-    // once at most, so a catalogue without a loadable JPEG cannot hang the program.
+    // A picture whose header cannot be read is passed over with a beep; each
+    // entry is tried once at most, so a catalogue without a loadable picture
+    // cannot hang the program.
     const int n = FBildListe.count();
     std::vector<bool> tried(static_cast<std::size_t>(n), false);
     int triedCount = 0;
     for (;;) {
         const std::string picture(FBildListe.at(FPosition));
-        if (std::unique_ptr<JpegPicture> jpeg = JpegPicture::open(picture)) {
+        if (std::unique_ptr<Picture> loaded = Picture::open(picture)) {
             // A second decoder only slows the render down when other work
             // wants every core; a single other task (often the display
             // server answering the click) still leaves it a gain.
-            jpeg->renderTo(renderedPath(), width, height, {}, idleCores() > 0 ? Decoders::WhereTheyPay : Decoders::One, FAnpassung);
+            loaded->renderTo(renderedPath(), width, height, {},
+                             idleCores() > 0 ? Decoders::WhereTheyPay : Decoders::One, FAnpassung);
             return;
         }
         tried[static_cast<std::size_t>(FPosition)] = true;
         services_.beeper.beep();
+        // Where the system lacks the kind's decoder, the user is told once what to install.
+        if (const std::string note = missingDecoderNote(picture); !note.empty() && reportedProblems_.insert(note).second)
+            services_.controls.showInstallProblem(QString::fromStdString(note));
         if (++triedCount == n)
-            throw Error("Keines der Bilder im Bilderverzeichnis lässt sich als JPEG-Bild laden; "
+            throw Error("Keines der Bilder im Bilderverzeichnis lässt sich laden; "
                         "das Hintergrundbild bleibt unverändert.");
         NextPosition();
         while (tried[static_cast<std::size_t>(FPosition)])

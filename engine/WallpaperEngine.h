@@ -119,7 +119,7 @@ private:
     RenderJob jobFor(const std::string& picture) const;
     void renderAhead();
     void renderCurrentPicture();
-    void renderJpegWithRetry(int width, int height);
+    void renderWithRetry(int width, int height);
     std::string renderedPath() const;
     void publishWallpaper();
     void installWallpaper();

@@ -11,6 +11,11 @@ Error pictureTooLargeError(const std::string& path, long long width, long long h
                  + " Bildpunkten zu groß");
 }
 
+Error damagedPictureError(const std::string& path)
+{
+    return Error("Das Bild " + path + " ist beschädigt oder lässt sich nicht lesen");
+}
+
 Error invalidSizeError(long long width, long long height)
 {
     return Error("Die Bildgröße " + std::to_string(width) + " × " + std::to_string(height) + " ist ungültig");

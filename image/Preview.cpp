@@ -21,9 +21,9 @@ int previewEighths(int width, int height, int minWidth, int minHeight)
     return eighths;
 }
 
-PreviewPicture loadJpegPreview(const std::string& path, int minWidth, int minHeight)
+PreviewPicture loadPicturePreview(const std::string& path, int minWidth, int minHeight)
 {
-    const auto picture = JpegPicture::read(path);
+    const auto picture = Picture::read(path);
     const Orientation orientation = picture->orientation();
     // The bounds are upright; the decoder scales the picture as stored.
     const bool swaps = swapsSides(orientation);

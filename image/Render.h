@@ -35,16 +35,18 @@ enum class DecoderSplit { OneDecoder, SkipToBand, StartAtMarker, LumaAndChroma }
 // allows, for comparisons and for checking the split itself.
 enum class Decoders { One, WhereTheyPay, WherePossible };
 
-// A JPEG file whose header has been read; decoding happens in renderTo or
+// A picture file whose header has been read; decoding happens in renderTo or
 // decodeScaled.
-class JpegPicture {
+class Picture {
 public:
-    // Reads the file and its header. nullptr when the file cannot be opened or
-    // holds no JPEG header (the caller then moves on to another picture).
-    static std::unique_ptr<JpegPicture> open(const std::string& path);
-    // The same, but throws fileOpenError(path) or jpegError(code) instead.
-    static std::unique_ptr<JpegPicture> read(const std::string& path);
-    virtual ~JpegPicture() = default;
+    // A picture of any kind but BMP, decoded as its name's extension says (a
+    // name of no known kind as JPEG). nullptr when the file cannot be opened or
+    // its header cannot be read, or the system has no decoder for its kind.
+    static std::unique_ptr<Picture> open(const std::string& path);
+    // The same, but throws fileOpenError(path), jpegError(code) or
+    // damagedPictureError(path) instead.
+    static std::unique_ptr<Picture> read(const std::string& path);
+    virtual ~Picture() = default;
 
     // The size as stored in the file, and how it is to be turned upright.
     virtual int width() const = 0;
@@ -52,22 +54,35 @@ public:
     virtual Orientation orientation() const = 0;
     // Decodes at full size, area-averages onto width x height as the fit
     // lays it out, turned upright as its orientation says, and writes the BMP.
-    // Throws kelvanor::Error: jpegError(code) for damaged data,
-    // fileCreateError(outPath) when the output cannot be written, and the size
-    // errors below. Call it once: the decoder reads the file through once.
-    // A progressive picture too large for the decoder's memory bound is
-    // refused with pictureTooLargeError as well. When stop is asked for, the
-    // render ends soon with RenderCancelled. A large single-scan picture, or a
-    // progressive one whose luma and chroma scans are apart, may be decoded
+    // Throws kelvanor::Error: jpegError(code) or damagedPictureError(path) for
+    // damaged data, fileCreateError(outPath) when the output cannot be
+    // written, and the size errors below. Call it once: the decoder reads the
+    // file through once. A picture too large for the decoder's memory bound
+    // is refused with pictureTooLargeError as well. When stop is asked for,
+    // the render ends soon with RenderCancelled. A large single-scan JPEG, or
+    // a progressive one whose luma and chroma scans are apart, may be decoded
     // by two decoders at once, as decoders says.
     virtual DecoderSplit renderTo(const std::string& outPath, int width, int height, std::stop_token stop = {},
                                   Decoders decoders = Decoders::WhereTheyPay,
                                   PictureFit fit = PictureFit::Stretch) = 0;
-    // Decodes the whole file at eighths / 8 of the full size (1 to 8; libjpeg's
-    // DCT scaling, sides rounded up) into a bitmap, as stored. Errors as renderTo; call
-    // one of the two once.
+    // Decodes the whole file at eighths / 8 of the full size (1 to 8, sides
+    // rounded up; a JPEG through libjpeg's DCT scaling) into a bitmap, as
+    // stored. Errors as renderTo; call one of the two once.
     virtual Bitmap24 decodeScaled(int eighths) = 0;
 };
+
+class JpegPicture : public Picture {
+public:
+    // Reads the file and its header. nullptr when the file cannot be opened or
+    // holds no JPEG header (the caller then moves on to another picture).
+    static std::unique_ptr<JpegPicture> open(const std::string& path);
+    // The same, but throws fileOpenError(path) or jpegError(code) instead.
+    static std::unique_ptr<JpegPicture> read(const std::string& path);
+};
+
+// Why Picture::open gave nullptr where the system lacks the decoder of the
+// picture's kind: a German note naming what to install. Empty otherwise.
+std::string missingDecoderNote(const std::string& path);
 
 // Loads a BMP file, scales it with the given stretch as the fit lays it out
 // and writes the BMP.
@@ -83,6 +98,8 @@ constexpr long long kMaxPicturePixels = 1LL << 28;
 
 // "Das Bild %s ist mit %d × %d Bildpunkten zu groß": a picture or target beyond the bounds.
 Error pictureTooLargeError(const std::string& path, long long width, long long height);
+// "Das Bild %s ist beschädigt oder lässt sich nicht lesen": damaged data of a picture other than JPEG.
+Error damagedPictureError(const std::string& path);
 // "Die Bildgröße %d × %d ist ungültig": a target size that is not positive.
 Error invalidSizeError(long long width, long long height);
 

@@ -12,6 +12,7 @@ set -euo pipefail
 build=(
   g++ cmake ninja-build pkg-config dpkg-dev
   qt6-base-dev libjpeg62-turbo-dev libglib2.0-dev libx11-dev libwayland-dev
+  libpng-dev libwebp-dev libavif-dev libheif-dev libjxl-dev
 )
 # Running it: Qt's display plugins (X11 and Wayland), its German texts, and the opener of the help page and the log.
 run=(
@@ -32,9 +33,11 @@ desktops=(
 package=(
   file lintian desktop-file-utils appstream
 )
-# Peer tools of the render benchmark.
+# Peer tools of the render benchmark, and each picture format's own tools,
+# which make its photos and the format tests' files (tests/data/formats/make.sh)
+# and are its reference decoders.
 bench=(
-  graphicsmagick libvips-tools python3-pil
+  graphicsmagick libvips-tools python3-pil netpbm webp libavif-bin libheif-examples libjxl-tools
 )
 # The Windows build, its tests under Wine and its packages.
 windows=(

@@ -1,6 +1,6 @@
 #include "PreviewDecode.h"
 
-#include "PictureNames.h"
+#include "image/PictureKinds.h"
 #include "image/Preview.h"
 
 #include <cstring>
@@ -9,9 +9,9 @@ namespace kelvanor {
 
 PreviewImage decodePreview(const std::string& path, QSize area)
 {
-    const PreviewPicture picture = lowerExtension(path) == ".bmp"
+    const PreviewPicture picture = pictureKind(path) == PictureKind::Bmp
                                        ? loadBmpPreview(path, area.width(), area.height())
-                                       : loadJpegPreview(path, area.width(), area.height());
+                                       : loadPicturePreview(path, area.width(), area.height());
     const Bitmap24& bitmap = picture.bitmap;
     QImage image(bitmap.width(), bitmap.height(), QImage::Format_BGR888);
     for (int y = 0; y < bitmap.height(); ++y)

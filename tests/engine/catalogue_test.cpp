@@ -29,15 +29,18 @@ Strings native(Strings paths)
 TEST_F(Catalogue, PicturesByExtensionDepthFirstWithRelativeCaptions)
 {
     for (const char* name : {"a.JPG", "b.jpeg", "c.gif", "d.Bmp", "s/e.jpg", "t/u/f.jpg", "g.jpg.txt", "h.txt.jpg",
-                             ".versteckt.jpg", "ohnepunkt", "ferien.jpg/i.jpeg", "z.jpg"})
+                             ".versteckt.jpg", "ohnepunkt", "ferien.jpg/i.jpeg", "z.jpg", "k.png", "l.WebP", "m.AVIF",
+                             "n.heic", "o.HeIf", "s/p.jxl", "q.tiff", "r.png.bak", "u.jp", "v.avi"})
         addPicture(name);
     start();
-    const std::string p = picturePath();
-    EXPECT_EQ(catalogue(), native({p + ".versteckt.jpg", p + "a.JPG", p + "b.jpeg", p + "d.Bmp", p + "ferien.jpg/i.jpeg",
-                                   p + "h.txt.jpg", p + "s/e.jpg", p + "t/u/f.jpg", p + "z.jpg"}));
-    EXPECT_EQ(captions(), native({".versteckt.jpg", "a.JPG", "b.jpeg", "d.Bmp", "ferien.jpg/i.jpeg", "h.txt.jpg",
-                                  "s/e.jpg", "t/u/f.jpg", "z.jpg"}));
-    EXPECT_EQ(controls.anzahl, "Anzahl Bilder: 9");
+    const Strings expected{".versteckt.jpg", "a.JPG", "b.jpeg", "d.Bmp", "ferien.jpg/i.jpeg", "h.txt.jpg", "k.png",
+                           "l.WebP", "m.AVIF", "n.heic", "o.HeIf", "s/e.jpg", "s/p.jxl", "t/u/f.jpg", "z.jpg"};
+    Strings paths;
+    for (const std::string& name : expected)
+        paths.push_back(picturePath() + name);
+    EXPECT_EQ(catalogue(), native(paths));
+    EXPECT_EQ(captions(), native(expected));
+    EXPECT_EQ(controls.anzahl, "Anzahl Bilder: 15");
     EXPECT_EQ(engine->FBildListe.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "Dateiname");
 }
 

@@ -169,17 +169,19 @@ TEST_F(Change, StoresPositionAndDaySelectsAndLeavesTheWallpaperOutOfTheCatalogue
     expectNear(centre, kBlue);
 }
 
-TEST_F(Change, PicturesThatAreNoJpegArePassedOverWithABeep)
+TEST_F(Change, PicturesThatCannotBeReadArePassedOverWithABeep)
 {
-    writeFile(picturePath() + "a.jpg", "kein JPEG");
+    const char* damaged[] = {"a.jpg", "c.png", "d.webp", "e.avif", "f.heic", "g.HEIF", "h.jxl"};
+    for (const char* name : damaged)
+        writeFile(picturePath() + name, "kein Bild");
     bmp("b.bmp", 8, 8);
-    jpeg("c.jpg", 8, 8);
+    jpeg("i.jpg", 8, 8);
     startIn(false);
     engine->FPosition = 0;
     engine->ChangeWallpaper();
-    EXPECT_EQ(beeper.beeps, 2);
-    EXPECT_EQ(engine->FPosition, 2);
-    EXPECT_NE(readFile(iniPath()).find("Position=2\r\n"), std::string::npos);
+    EXPECT_EQ(beeper.beeps, 8);
+    EXPECT_EQ(engine->FPosition, 8);
+    EXPECT_NE(readFile(iniPath()).find("Position=8\r\n"), std::string::npos);
     expectNear(std::get<2>(rendered()), kRed);
 }
 
@@ -193,7 +195,7 @@ TEST_F(Change, FailuresWriteAndInstallNothing)
     const std::string p = picturePath();
     const Case cases[] = {
         {"no loadable JPEG", [this] { writeFile(picturePath() + "a.jpg", "kein JPEG"); },
-         "Keines der Bilder im Bilderverzeichnis lässt sich als JPEG-Bild laden; das Hintergrundbild bleibt unverändert."},
+         "Keines der Bilder im Bilderverzeichnis lässt sich laden; das Hintergrundbild bleibt unverändert."},
         {"damaged JPEG data",
          [this] {
              writeNoiseJpeg(picturePath() + "a.jpg", 64, 64);

@@ -1,17 +1,17 @@
 #!/usr/bin/env bash
-# Builds the fuzzers of the BMP reader and the JPEG decoder with clang and
+# Builds the fuzzers of the BMP reader and the picture decoders with clang and
 # libFuzzer (plus AddressSanitizer and UndefinedBehaviorSanitizer) into
 # build-fuzz/, then runs each for the given number of seconds (default 60),
 # starting from the seeds and keeping what it finds in build-fuzz/corpus-*.
 # Crashes are written to build-fuzz/ as crash-* files, and the script fails.
-#   tests/fuzz/run.sh [SECONDS] [bmp|jpeg ...]
+#   tests/fuzz/run.sh [SECONDS] [bmp|jpeg|png|webp|avif|heif|jxl ...]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(bmp jpeg)
+[ ${#targets[@]} -gt 0 ] || targets=(bmp jpeg png webp avif heif jxl)
 
 out=$root/build-fuzz
 mkdir -p "$out"
@@ -20,7 +20,8 @@ flags=(-std=c++20 -O1 -g -fno-omit-frame-pointer -fsanitize=fuzzer,address,undef
 read -r -a qt_flags <<<"$(pkg-config --cflags Qt6Core)"
 read -r -a qt_libs <<<"$(pkg-config --libs Qt6Core)"
 includes=(-I"$root" -I"$root/platform/core" "${qt_flags[@]}")
-libs=(-ljpeg "${qt_libs[@]}")
+read -r -a picture_libs <<<"$(pkg-config --libs libpng libwebp libwebpdemux libavif libheif libjxl libjxl_threads)"
+libs=(-ljpeg "${picture_libs[@]}" "${qt_libs[@]}")
 # The picture code and the core services it uses; Linux forms only.
 sources=()
 for f in "$root"/image/*.cpp "$root"/platform/core/{BackgroundWork,EndRequest,Error,FileOpen,Files,WholeFile}.cpp; do

@@ -27,24 +27,29 @@ void render(const std::string& path, const std::string& out)
         renderBmp(path, out, 13, 7, Stretch::Halftone);
         renderBmp(path, out, 13, 7, Stretch::Plain);
         loadBmpPreview(path, 5, 3);
-    } else if (const auto picture = JpegPicture::open(path)) {
+    } else if (const auto picture = Picture::open(path)) {
         picture->renderTo(out, 13, 7);
-        loadJpegPreview(path, 5, 3);
+        loadPicturePreview(path, 5, 3);
     } else {
-        throw Error("no JPEG header");
+        throw Error("no readable header");
     }
 }
 
 TEST(FuzzSeeds, EverySeedRenders)
 {
     TempFolder dir;
-    const auto seeds = filesIn(KELVANOR_FUZZ_DIR "/seeds/bmp");
-    const auto jpegs = filesIn(KELVANOR_FUZZ_DIR "/seeds/jpeg");
-    ASSERT_FALSE(seeds.empty());
-    ASSERT_FALSE(jpegs.empty());
-    for (const auto& list : {seeds, jpegs})
-        for (const std::string& path : list)
+#ifdef _WIN32
+    // The newer kinds need extensions from the Store, which Wine lacks.
+    const auto kinds = {"bmp", "jpeg", "png"};
+#else
+    const auto kinds = {"bmp", "jpeg", "png", "webp", "avif", "heif", "jxl"};
+#endif
+    for (const char* kind : kinds) {
+        const auto seeds = filesIn(KELVANOR_FUZZ_DIR "/seeds/" + std::string(kind));
+        EXPECT_FALSE(seeds.empty()) << kind;
+        for (const std::string& path : seeds)
             EXPECT_NO_THROW(render(path, dir.path("out.bmp"))) << path;
+    }
 }
 
 TEST(FuzzSeeds, FormerFindingsFailCleanly)

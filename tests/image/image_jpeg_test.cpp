@@ -148,7 +148,7 @@ std::string decodeError(Way way, const std::string& in, const std::string& out)
 {
     try {
         if (way == Way::Preview) {
-            loadJpegPreview(in, 4, 4);
+            loadPicturePreview(in, 4, 4);
         } else {
             const auto picture = JpegPicture::open(in);
             if (!picture)

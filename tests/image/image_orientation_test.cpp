@@ -162,7 +162,7 @@ TEST_P(Turned, RendersAndPreviewsUpright)
         expectCorners(out, c.corners, "render");
     }
 
-    const PreviewPicture preview = loadJpegPreview(tagged, 100, 60);
+    const PreviewPicture preview = loadPicturePreview(tagged, 100, 60);
     EXPECT_EQ(preview.width, swaps ? kHeight : kWidth);
     EXPECT_EQ(preview.height, swaps ? kWidth : kHeight);
     EXPECT_EQ(preview.bitmap.width() > preview.bitmap.height(), !swaps);
@@ -234,7 +234,7 @@ TEST(ExifOrientation, DamagedBlocksLeaveThePictureAsStored)
         EXPECT_EQ(picture->orientation(), Orientation::AsStored);
         picture->renderTo(dir.path("out.bmp"), 64, 32);
         expectCorners(readWrittenBmp(dir.path("out.bmp")), {TopLeft, TopRight, BottomLeft, BottomRight}, "render");
-        const PreviewPicture preview = loadJpegPreview(path, 8, 8);
+        const PreviewPicture preview = loadPicturePreview(path, 8, 8);
         EXPECT_EQ(preview.width, 64);
         EXPECT_EQ(preview.height, 32);
     }

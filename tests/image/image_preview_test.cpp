@@ -42,7 +42,7 @@ TEST_P(PreviewSize, IsTheSmallestScaleStillAsLargeAsTheMinimum)
     writeJpeg(dir.path("Bild.jpg"), picture, JpegKind::Baseline);
     writeBmp(dir.path("Bild.bmp"), picture);
     for (const PreviewPicture& preview :
-         {loadJpegPreview(dir.path("Bild.jpg"), 32, 24), loadBmpPreview(dir.path("Bild.bmp"), 32, 24)}) {
+         {loadPicturePreview(dir.path("Bild.jpg"), 32, 24), loadBmpPreview(dir.path("Bild.bmp"), 32, 24)}) {
         EXPECT_EQ(preview.width, c.width);
         EXPECT_EQ(preview.height, c.height);
         EXPECT_EQ(preview.bitmap.width(), c.previewWidth);
@@ -56,7 +56,7 @@ TEST(JpegPreview, IsLibjpegsScaledDecode)
     for (const JpegKind kind : {JpegKind::Baseline, JpegKind::Progressive, JpegKind::Grey}) {
         TempFolder dir;
         writeJpeg(dir.path("Bild.jpg"), randomBitmap(203, 149, 4), kind, 90);
-        const PreviewPicture preview = loadJpegPreview(dir.path("Bild.jpg"), 32, 24);
+        const PreviewPicture preview = loadPicturePreview(dir.path("Bild.jpg"), 32, 24);
         const Bitmap24 expected = decodeJpeg(dir.path("Bild.jpg"), 2);
         ASSERT_EQ(preview.bitmap.width(), expected.width()) << int(kind);
         ASSERT_EQ(preview.bitmap.height(), expected.height()) << int(kind);
@@ -76,7 +76,7 @@ TEST(JpegPreview, CmykComesOutAsRgb)
             std::copy_n(colours[x / 64], 3, blocks.row(y) + x * 3);
     TempFolder dir;
     writeJpeg(dir.path("cmyk.jpg"), blocks, JpegKind::CmykAdobe, 100);
-    const PreviewPicture preview = loadJpegPreview(dir.path("cmyk.jpg"), 64, 8);
+    const PreviewPicture preview = loadPicturePreview(dir.path("cmyk.jpg"), 64, 8);
     ASSERT_EQ(preview.bitmap.width(), 64);
     for (int block = 0; block < 4; ++block)
         for (int c = 0; c < 3; ++c)
@@ -110,8 +110,8 @@ TEST(Preview, FilesThatCannotBeShownAreErrors)
 
     using Loader = PreviewPicture (*)(const std::string&, int, int);
     const std::tuple<const char*, Loader, std::string> cases[] = {
-        {"fehlt.jpg", loadJpegPreview, "Datei " + shownPath(dir.path("fehlt.jpg")) + " kann nicht geöffnet werden"},
-        {"text.jpg", loadJpegPreview, "JPEG-Fehlernr. " + std::to_string(JERR_NO_SOI)},
+        {"fehlt.jpg", loadPicturePreview, "Datei " + shownPath(dir.path("fehlt.jpg")) + " kann nicht geöffnet werden"},
+        {"text.jpg", loadPicturePreview, "JPEG-Fehlernr. " + std::to_string(JERR_NO_SOI)},
         {"fehlt.bmp", loadBmpPreview, "Datei " + shownPath(dir.path("fehlt.bmp")) + " kann nicht geöffnet werden"},
         {"kurz.bmp", loadBmpPreview, "Bitmap ist ungültig"},
         {"riesig.bmp", loadBmpPreview,

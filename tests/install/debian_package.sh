@@ -18,7 +18,8 @@ cmake --install "$build" --prefix "$work/tree/usr" >/dev/null
 diff "$work/expected" "$work/contents" >&2 || fail "package contents differ from the install tree"
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for package in libqt6widgets6 libjpeg62-turbo libx11-6 qt6-qpa-plugins qt6-translations-l10n; do
+for package in libqt6widgets6 libjpeg62-turbo libpng16-16 libwebp7 libwebpdemux2 libavif15 libheif1 libjxl0.7 libx11-6 \
+  qt6-qpa-plugins qt6-translations-l10n; do
   [[ "$depends" == *"$package"* ]] || fail "Depends lacks $package: $depends"
 done
 recommends=$(dpkg-deb -f "$deb" Recommends)

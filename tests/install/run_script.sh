@@ -17,7 +17,7 @@ extra=$(comm -23 "$work/run" "$work/all")
 [ -z "$extra" ] || fail "the run set has packages the test set lacks: $extra"
 [ "$(wc -l <"$work/run")" -lt "$(wc -l <"$work/all")" ] || fail "the run set is the whole test set"
 [ -z "$(comm -23 "$work/all" "$work/bench")" ] || fail "--bench leaves out test packages"
-for package in g++ cmake qt6-base-dev libjpeg62-turbo-dev qt6-qpa-plugins xdg-utils; do
+for package in g++ cmake qt6-base-dev libjpeg62-turbo-dev libpng-dev libwebp-dev libavif-dev libheif-dev libjxl-dev qt6-qpa-plugins xdg-utils; do
   grep -qx "$package" "$work/run" || fail "the run set lacks $package"
 done
 for package in libgtest-dev lintian imagemagick clang xvfb; do
