@@ -1,5 +1,7 @@
 #include "CommandBackends.h"
 
+#include "DesktopDetection.h"
+
 #include "Error.h"
 
 #include <QByteArray>
@@ -106,8 +108,12 @@ std::string commandLine(const std::vector<std::string>& arguments)
 // the new picture.
 void requireNothingCovers(ProcessRunner& runner, unsigned user, const std::function<bool(const ProcessInfo&)>& replaced)
 {
+    // A background program of another compositor of the same user (a second
+    // session, a nested sway) covers nothing here.
+    const std::string ours =
+        waylandSocketOf(processEnvironment("WAYLAND_DISPLAY"), processEnvironment("XDG_RUNTIME_DIR"));
     for (const ProcessInfo& process : runner.processesOf(kBackgroundPrograms, user)) {
-        if (replaced(process))
+        if (replaced(process) || (!process.waylandSocket.empty() && process.waylandSocket != ours))
             continue;
         throw Error("Ein anderes Hintergrundprogramm verdeckt jedes neue Bild (Prozess " +
                     std::to_string(process.pid) + ": " + commandLine(process.arguments) +

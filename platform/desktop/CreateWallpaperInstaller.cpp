@@ -77,10 +77,7 @@ unsigned compositorUser(const std::string& socket)
 
 std::string waylandSocket()
 {
-    std::string display = processEnvironment("WAYLAND_DISPLAY");
-    if (display.empty())
-        display = "wayland-0";
-    return display.starts_with('/') ? display : processEnvironment("XDG_RUNTIME_DIR") + "/" + display;
+    return waylandSocketOf(processEnvironment("WAYLAND_DISPLAY"), processEnvironment("XDG_RUNTIME_DIR"));
 }
 
 class UnsupportedBackend : public DesktopBackend {

@@ -159,15 +159,28 @@ std::vector<ProcessInfo> SystemProcessRunner::processesOf(const std::vector<std:
         for (const std::string& program : programs) {
             if (runsProgram(arguments, program)) {
                 const std::vector<std::string> environment = procFileEntries("/proc/" + pid + "/environ");
-                const bool handed = std::any_of(environment.begin(), environment.end(), [](const std::string& entry) {
-                    return entry.starts_with("WAYLAND_SOCKET=");
-                });
-                found.push_back({std::stoll(pid), arguments, handed});
+                const auto value = [&environment](const std::string& name) -> std::optional<std::string> {
+                    for (const std::string& entry : environment) {
+                        if (entry.starts_with(name + "="))
+                            return entry.substr(name.size() + 1);
+                    }
+                    return std::nullopt;
+                };
+                const std::optional<std::string> display = value("WAYLAND_DISPLAY");
+                found.push_back({std::stoll(pid), arguments, value("WAYLAND_SOCKET").has_value(),
+                                 display ? waylandSocketOf(*display, value("XDG_RUNTIME_DIR").value_or("")) : ""});
             }
         }
         return false;
     });
     return found;
+}
+
+std::string waylandSocketOf(std::string display, const std::string& runtimeFolder)
+{
+    if (display.empty())
+        display = "wayland-0";
+    return display.starts_with('/') ? display : runtimeFolder + "/" + display;
 }
 
 void requireSuccess(const CommandResult& result, const std::string& program)

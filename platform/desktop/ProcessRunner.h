@@ -16,6 +16,9 @@ struct ProcessInfo {
     // Handed its Wayland connection at start (WAYLAND_SOCKET): the compositor
     // started it itself, as sway does for the picture of its own "output bg".
     bool startedByCompositor = false;
+    // The compositor socket it connects to (waylandSocketOf its environment);
+    // empty when its environment names none.
+    std::string waylandSocket;
     bool operator==(const ProcessInfo&) const = default;
 };
 
@@ -59,6 +62,10 @@ public:
 // open; none when its process ended after the open, which the kernel reports
 // on the read (ESRCH) rather than as an end of file.
 std::optional<std::vector<std::string>> procEntries(int fd);
+
+// The socket a Wayland client with these WAYLAND_DISPLAY and XDG_RUNTIME_DIR
+// connects to: a relative name lies in the runtime folder.
+std::string waylandSocketOf(std::string display, const std::string& runtimeFolder);
 
 // Throws kelvanor::Error with a German reason unless the command ran and succeeded.
 void requireSuccess(const CommandResult& result, const std::string& program);

@@ -218,6 +218,15 @@ TEST(SwayBackend, RefusesWhileABackgroundSwayDidNotStartCoversThePicture)
 {
     const ProcessInfo swaysOwn{41, {"swaybg", "-o", "*", "-i", "/old.png", "-m", "fill"}, true};
     const ProcessInfo usersOwn{42, {"swaybg", "-i", "/home/anna/rot.png", "-m", "fill"}, false};
+    // The same program, drawing for this compositor or for another session's.
+    ProcessInfo onOurs = usersOwn;
+    onOurs.waylandSocket = "/run/user/1000/wayland-1";
+    ProcessInfo onAnother = usersOwn;
+    onAnother.waylandSocket = "/run/user/1000/wayland-2";
+    const QByteArray display = qgetenv("WAYLAND_DISPLAY");
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("WAYLAND_DISPLAY", "wayland-1");
+    qputenv("XDG_RUNTIME_DIR", "/run/user/1000");
     const struct {
         std::vector<ProcessInfo> backgrounds;
         std::string error;
@@ -225,6 +234,8 @@ TEST(SwayBackend, RefusesWhileABackgroundSwayDidNotStartCoversThePicture)
         {{}, ""},
         {{swaysOwn}, ""},
         {{swaysOwn, usersOwn}, kCovered},
+        {{swaysOwn, onOurs}, kCovered},
+        {{swaysOwn, onAnother}, ""},
     };
     for (const auto& c : cases) {
         auto runner = std::make_shared<FakeRunner>();
@@ -234,6 +245,8 @@ TEST(SwayBackend, RefusesWhileABackgroundSwayDidNotStartCoversThePicture)
         EXPECT_EQ(runner->runs.size(), c.error.empty() ? 1u : 0u);
         EXPECT_TRUE(runner->stopped.empty()) << "never ends a program it did not start";
     }
+    qputenv("WAYLAND_DISPLAY", display);
+    qputenv("XDG_RUNTIME_DIR", runtime);
 }
 
 // The file in which the backend keeps the id of the swaybg it started.
