@@ -40,10 +40,11 @@ void WallpaperEngine::ChangeWallpaper()
 RenderJob WallpaperEngine::jobFor(const std::string& picture) const
 {
     const bool bmp = lowerExtension(picture) == ".bmp";
-    // Dual-monitor mode renders for the size the screen had at start-up.
-    if (FDualMonitor)
-        return {picture, FScreenWidth / 2, FScreenHeight, bmp ? Stretch::Plain : Stretch::Halftone, bmp, FAnpassung};
+    // The screen as it is now: a size from start-up may no longer exist.
     const QSize current = services_.screen.size();
+    if (FDualMonitor)
+        return {picture, current.width() / 2, current.height(), bmp ? Stretch::Plain : Stretch::Halftone, bmp,
+                FAnpassung};
     return {picture, current.width(), current.height(), Stretch::Halftone, bmp, FAnpassung};
 }
 
