@@ -25,15 +25,27 @@ void WallpaperEngine::ChangeWallpaper()
     if (FPosition < 0 || FPosition >= FBildListe.count())
         throw listIndexError(FPosition);
 
-    renderCurrentPicture();
+    renderCurrentPicture(true);
     publishWallpaper();
     installWallpaper();
+    pictureShown_ = true;
 
     ProfileFile ini(writablePath(kSettingsName));
     ini.writeInteger(FUserName, "Position", FPosition);
     ini.writeString(FUserName, "LWechsel", formats_.formatDate(FLWechsel));
 
     services_.controls.selectListItem(FPosition);
+    renderAhead();
+}
+
+void WallpaperEngine::RedrawForLayout()
+{
+    if (!pictureShown_ || FPosition < 0 || FPosition >= FBildListe.count())
+        return;
+    // The same picture for the new screens: nothing the user chose moves.
+    renderCurrentPicture(false);
+    publishWallpaper();
+    installWallpaper();
     renderAhead();
 }
 
@@ -55,7 +67,7 @@ std::string WallpaperEngine::renderedPath() const
     return ahead_.enabled() ? ahead_.folder() + "wallpaper.bmp" : wallpaperPath();
 }
 
-void WallpaperEngine::renderCurrentPicture()
+void WallpaperEngine::renderCurrentPicture(bool passOverFailures)
 {
     const RenderJob job = jobFor(std::string(FBildListe.at(FPosition)));
     if (ahead_.enabled()) {
@@ -66,8 +78,22 @@ void WallpaperEngine::renderCurrentPicture()
         return;
     if (job.bmp)
         renderBmp(job.picture, renderedPath(), job.width, job.height, job.stretch, {}, job.fit);
-    else
+    else if (passOverFailures)
         renderJpegWithRetry(job.width, job.height);
+    else if (!renderJpeg(job.picture, job.width, job.height))
+        throw fileOpenError(job.picture);
+}
+
+bool WallpaperEngine::renderJpeg(const std::string& picture, int width, int height)
+{
+    const std::unique_ptr<JpegPicture> jpeg = JpegPicture::open(picture);
+    if (!jpeg)
+        return false;
+    // A second decoder only slows the render down when other work
+    // wants every core; a single other task (often the display
+    // server answering the click) still leaves it a gain.
+    jpeg->renderTo(renderedPath(), width, height, {}, idleCores() > 0 ? 2 : 1, FAnpassung);
+    return true;
 }
 
 void WallpaperEngine::publishWallpaper()
@@ -91,14 +117,8 @@ void WallpaperEngine::renderJpegWithRetry(int width, int height)
     std::vector<bool> tried(static_cast<std::size_t>(n), false);
     int triedCount = 0;
     for (;;) {
-        const std::string picture(FBildListe.at(FPosition));
-        if (std::unique_ptr<JpegPicture> jpeg = JpegPicture::open(picture)) {
-            // A second decoder only slows the render down when other work
-            // wants every core; a single other task (often the display
-            // server answering the click) still leaves it a gain.
-            jpeg->renderTo(renderedPath(), width, height, {}, idleCores() > 0 ? 2 : 1, FAnpassung);
+        if (renderJpeg(std::string(FBildListe.at(FPosition)), width, height))
             return;
-        }
         tried[static_cast<std::size_t>(FPosition)] = true;
         services_.beeper.beep();
         if (++triedCount == n)

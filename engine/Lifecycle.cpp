@@ -5,6 +5,7 @@
 #include "FilePlaces.h"
 
 #include <exception>
+#include <filesystem>
 
 namespace kelvanor {
 
@@ -50,6 +51,8 @@ void WallpaperEngine::FormCreate(const StartupInfo& startup)
     FillList();
     checkPosition();
     ahead_.setFolder(startup.aheadFolder);
+    std::error_code ignored;
+    pictureShown_ = std::filesystem::exists(renderedPath(), ignored);
     aheadChoice_ = ahead_.storedChoice();
     renderAhead();
     if (logError)

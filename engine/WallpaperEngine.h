@@ -63,6 +63,9 @@ public:
     void NextPosition();
     void TimerTimer();
     void ChangeWallpaper();
+    // The screens changed: the picture shown is rendered and installed again
+    // for them, and the next one ahead too. Nothing before the first picture.
+    void RedrawForLayout();
     void WriteLog(bool endEntry);
 
     // The OK button's steps that belong to the engine, in their order.
@@ -118,8 +121,10 @@ private:
     std::int32_t positionAfter(std::int32_t old);
     RenderJob jobFor(const std::string& picture) const;
     void renderAhead();
-    void renderCurrentPicture();
+    // A JPEG picture that cannot be loaded is passed over with a beep, or is an error.
+    void renderCurrentPicture(bool passOverFailures);
     void renderJpegWithRetry(int width, int height);
+    bool renderJpeg(const std::string& picture, int width, int height); // false: no JPEG
     std::string renderedPath() const;
     void publishWallpaper();
     void installWallpaper();
@@ -138,6 +143,7 @@ private:
     std::string startEntry_;           // this run's start entry as written
     std::set<std::string> reportedProblems_;
     bool othersWallpaperExplained_ = false; // why the picture folder's file cannot be replaced, once per run
+    bool pictureShown_ = false; // by this run, or by an earlier one whose file is still there
     AheadRender ahead_;
     std::optional<AheadChoice> aheadChoice_; // the next position, drawn ahead
 

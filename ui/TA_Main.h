@@ -7,6 +7,7 @@
 #include "FormScale.h"
 #include "PreviewLoader.h"
 #include "QtServices.h"
+#include "ScreenLayoutWatch.h"
 #include "TrayIcon.h"
 #include "WallpaperEngine.h"
 
@@ -160,6 +161,7 @@ private:
     TrayIcon tray_{*this};
     FolderChooser chooser_;
     PreviewLoader previewLoader_;
+    ScreenLayoutWatch layoutWatch_; // the picture shown follows a new layout of the monitors
     bool shownBefore_ = false;
     bool previewPlaced_ = false;
 };
