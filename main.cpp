@@ -95,6 +95,11 @@ public:
         fileInPlace_ = clock_.nsecsElapsed();
         return installer_.install(bmpPath, ownCopy);
     }
+    InstallOutcome installEach(const std::string& bmpPath, const std::vector<MonitorPicture>& pictures) override
+    {
+        fileInPlace_ = clock_.nsecsElapsed();
+        return installer_.installEach(bmpPath, pictures);
+    }
     void changeStarts()
     {
         clock_.start();

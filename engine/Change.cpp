@@ -25,9 +25,7 @@ void WallpaperEngine::ChangeWallpaper()
     if (FPosition < 0 || FPosition >= FBildListe.count())
         throw listIndexError(FPosition);
 
-    renderCurrentPicture(true);
-    publishWallpaper();
-    installWallpaper();
+    showCurrentPicture(true);
     pictureShown_ = true;
 
     ProfileFile ini(writablePath(kSettingsName));
@@ -43,21 +41,63 @@ void WallpaperEngine::RedrawForLayout()
     if (!pictureShown_ || FPosition < 0 || FPosition >= FBildListe.count())
         return;
     // The same picture for the new screens: nothing the user chose moves.
-    renderCurrentPicture(false);
-    publishWallpaper();
-    installWallpaper();
+    showCurrentPicture(false);
     renderAhead();
+}
+
+void WallpaperEngine::showCurrentPicture(bool passOverFailures)
+{
+    const std::vector<Monitor> monitors = severalMonitors();
+    renderCurrentPicture(passOverFailures);
+    const std::vector<MonitorPicture> pictures = renderForEachMonitor(monitors);
+    publishWallpaper();
+    installWallpaper(pictures);
+}
+
+std::vector<Monitor> WallpaperEngine::severalMonitors() const
+{
+    // Their pictures live in the user's own folder; without one, one picture as ever.
+    std::vector<Monitor> monitors = ahead_.enabled() ? services_.screen.monitors() : std::vector<Monitor>{};
+    if (monitors.size() < 2)
+        monitors.clear();
+    return monitors;
+}
+
+// The primary monitor has the picture rendered for the screen; each other
+// gets one of its own size beside it.
+std::vector<MonitorPicture> WallpaperEngine::renderForEachMonitor(const std::vector<Monitor>& monitors) const
+{
+    std::vector<MonitorPicture> pictures;
+    const std::string picture(FBildListe.at(FPosition));
+    for (std::size_t i = 0; i < monitors.size(); ++i) {
+        if (monitors[i].primary) {
+            pictures.push_back({monitors[i], renderedPath()});
+            continue;
+        }
+        const std::string path = ahead_.folder() + "monitor-" + std::to_string(i) + ".bmp";
+        const RenderJob job = jobFor(picture, monitors[i].size);
+        if (job.bmp)
+            renderBmp(job.picture, path, job.width, job.height, job.stretch, {}, job.fit);
+        else if (!renderJpeg(job.picture, path, job.width, job.height))
+            throw fileOpenError(job.picture);
+        pictures.push_back({monitors[i], path});
+    }
+    return pictures;
 }
 
 RenderJob WallpaperEngine::jobFor(const std::string& picture) const
 {
-    const bool bmp = lowerExtension(picture) == ".bmp";
     // The screen as it is now: a size from start-up may no longer exist.
-    const QSize current = services_.screen.size();
+    return jobFor(picture, services_.screen.size());
+}
+
+RenderJob WallpaperEngine::jobFor(const std::string& picture, QSize target) const
+{
+    const bool bmp = lowerExtension(picture) == ".bmp";
     if (FDualMonitor)
-        return {picture, current.width() / 2, current.height(), bmp ? Stretch::Plain : Stretch::Halftone, bmp,
+        return {picture, target.width() / 2, target.height(), bmp ? Stretch::Plain : Stretch::Halftone, bmp,
                 FAnpassung};
-    return {picture, current.width(), current.height(), Stretch::Halftone, bmp, FAnpassung};
+    return {picture, target.width(), target.height(), Stretch::Halftone, bmp, FAnpassung};
 }
 
 // The user's own file: another user who shares the picture folder may replace
@@ -80,11 +120,11 @@ void WallpaperEngine::renderCurrentPicture(bool passOverFailures)
         renderBmp(job.picture, renderedPath(), job.width, job.height, job.stretch, {}, job.fit);
     else if (passOverFailures)
         renderJpegWithRetry(job.width, job.height);
-    else if (!renderJpeg(job.picture, job.width, job.height))
+    else if (!renderJpeg(job.picture, renderedPath(), job.width, job.height))
         throw fileOpenError(job.picture);
 }
 
-bool WallpaperEngine::renderJpeg(const std::string& picture, int width, int height)
+bool WallpaperEngine::renderJpeg(const std::string& picture, const std::string& outPath, int width, int height) const
 {
     const std::unique_ptr<JpegPicture> jpeg = JpegPicture::open(picture);
     if (!jpeg)
@@ -92,7 +132,7 @@ bool WallpaperEngine::renderJpeg(const std::string& picture, int width, int heig
     // A second decoder only slows the render down when other work
     // wants every core; a single other task (often the display
     // server answering the click) still leaves it a gain.
-    jpeg->renderTo(renderedPath(), width, height, {}, idleCores() > 0 ? 2 : 1, FAnpassung);
+    jpeg->renderTo(outPath, width, height, {}, idleCores() > 0 ? 2 : 1, FAnpassung);
     return true;
 }
 
@@ -117,7 +157,7 @@ void WallpaperEngine::renderJpegWithRetry(int width, int height)
     std::vector<bool> tried(static_cast<std::size_t>(n), false);
     int triedCount = 0;
     for (;;) {
-        if (renderJpeg(std::string(FBildListe.at(FPosition)), width, height))
+        if (renderJpeg(std::string(FBildListe.at(FPosition)), renderedPath(), width, height))
             return;
         tried[static_cast<std::size_t>(FPosition)] = true;
         services_.beeper.beep();
@@ -130,9 +170,10 @@ void WallpaperEngine::renderJpegWithRetry(int width, int height)
     }
 }
 
-void WallpaperEngine::installWallpaper()
+void WallpaperEngine::installWallpaper(const std::vector<MonitorPicture>& pictures)
 {
-    const InstallOutcome outcome = services_.installer.install(wallpaperPath(), renderedPath());
+    const InstallOutcome outcome = pictures.empty() ? services_.installer.install(wallpaperPath(), renderedPath())
+                                                    : services_.installer.installEach(wallpaperPath(), pictures);
     if (outcome.problem.empty())
         return;
     // Once per run and reason (also the note that a desktop forgets the picture

@@ -8,6 +8,7 @@
 #include "DirectoryReader.h"
 #include "EngineServices.h"
 #include "LocaleFormats.h"
+#include "WallpaperInstaller.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -120,14 +121,18 @@ private:
     void scanOpenFolder(DirectoryReader& reader, const std::string& folder, std::size_t depth);
     std::int32_t positionAfter(std::int32_t old);
     RenderJob jobFor(const std::string& picture) const;
+    RenderJob jobFor(const std::string& picture, QSize target) const;
     void renderAhead();
     // A JPEG picture that cannot be loaded is passed over with a beep, or is an error.
+    void showCurrentPicture(bool passOverFailures);
     void renderCurrentPicture(bool passOverFailures);
+    std::vector<Monitor> severalMonitors() const; // empty: one picture for the screen
+    std::vector<MonitorPicture> renderForEachMonitor(const std::vector<Monitor>& monitors) const;
     void renderJpegWithRetry(int width, int height);
-    bool renderJpeg(const std::string& picture, int width, int height); // false: no JPEG
+    bool renderJpeg(const std::string& picture, const std::string& outPath, int width, int height) const; // false: no JPEG
     std::string renderedPath() const;
     void publishWallpaper();
-    void installWallpaper();
+    void installWallpaper(const std::vector<MonitorPicture>& pictures);
     void renameLog(const std::string& newEndung);
     QDateTime nowInWholeSeconds() const;
     // A file of FAppPath, to read or ready to be written (see FilePlaces).

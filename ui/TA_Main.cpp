@@ -65,6 +65,11 @@ QSize TA_Main::PrimaryScreen::size() const
     return primaryScreenSize();
 }
 
+std::vector<Monitor> TA_Main::PrimaryScreen::monitors() const
+{
+    return currentMonitors();
+}
+
 void TA_Main::SystemBeeper::beep()
 {
     QApplication::beep();

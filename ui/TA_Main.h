@@ -147,6 +147,7 @@ private:
     class PrimaryScreen : public Screen {
     public:
         QSize size() const override;
+        std::vector<Monitor> monitors() const override;
     };
     class SystemBeeper : public Beeper {
     public:

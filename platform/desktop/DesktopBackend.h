@@ -2,8 +2,11 @@
 // One desktop's own way of showing a picture file as its wallpaper.
 
 #include <string>
+#include <vector>
 
 namespace kelvanor {
+
+struct MonitorPicture;
 
 class DesktopBackend {
 public:
@@ -16,6 +19,12 @@ public:
     virtual bool persists() const { return true; }
     // Shows the file at once. Throws kelvanor::Error with a German reason.
     virtual void apply(const std::string& path) = 0;
+    // Whether it shows each monitor a picture of its own, through applyEach;
+    // otherwise one picture spans them all, through applySpanned.
+    virtual bool takesEachMonitor() const { return false; }
+    virtual void applyEach(const std::vector<MonitorPicture>& pictures);
+    // The file spans the bounding box of all monitors, each its own part.
+    virtual void applySpanned(const std::string& path) { apply(path); }
 };
 
 } // namespace kelvanor

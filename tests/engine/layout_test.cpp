@@ -107,6 +107,7 @@ TEST_F(Layout, RedrawsOnlyAPictureThatWasShown)
         EXPECT_EQ(installer.installed.size(), c.redrawn ? 1u : 0u);
         if (c.redrawn)
             EXPECT_EQ(sizeOf(wallpaper()), QSize(20, 30));
+        engine->waitForRenderAhead();
     }
 }
 
@@ -129,6 +130,72 @@ TEST_F(Layout, APictureThatNoLongerLoadsIsReportedNotPassedOver)
     EXPECT_EQ(engine->FPosition, 0);
     EXPECT_EQ(beeper.beeps, 0);
     EXPECT_TRUE(installer.installed.empty());
+}
+
+TEST_F(Layout, EachMonitorGetsThePictureRenderedAtItsOwnSize)
+{
+    const Monitor wide{"A", {40, 30}, {0, 0, 40, 30}, true};
+    const Monitor turned{"B", {24, 36}, {40, 0, 24, 36}, false};
+    Monitor wideBeside = wide, turnedPrimary = turned;
+    wideBeside.primary = false;
+    turnedPrimary.primary = true;
+    struct Case {
+        const char* what;
+        std::vector<Monitor> layout;
+        bool dual;
+        std::vector<QSize> expected; // of each monitor's picture; none: one picture as ever
+    } cases[] = {
+        {"one monitor", {wide}, false, {}},
+        {"primary first", {wide, turned}, false, {{40, 30}, {24, 36}}},
+        {"primary second", {wideBeside, turnedPrimary}, false, {{40, 30}, {24, 36}}},
+        {"dual-monitor mode: half of each", {wide, turned}, true, {{20, 30}, {12, 36}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dataPath());
+        installer.installed.clear();
+        installer.installedEach.clear();
+        writeSolidJpeg(picturePath() + "a.jpg", 32, 24, kRed);
+        screen.layout = c.layout;
+        for (const Monitor& monitor : c.layout)
+            if (monitor.primary)
+                screen.current = monitor.size;
+        startWith(std::string("Position=0\r\nDualmonitor=") + (c.dual ? "1" : "0") + "\r\n");
+        engine->ChangeWallpaper();
+        engine->waitForRenderAhead();
+
+        ASSERT_EQ(installer.installed, std::vector<std::string>{wallpaper()});
+        if (c.expected.empty()) {
+            EXPECT_TRUE(installer.installedEach.empty()) << "one monitor costs nothing more";
+            continue;
+        }
+        ASSERT_EQ(installer.installedEach.size(), 1u);
+        const auto& pictures = installer.installedEach.front();
+        ASSERT_EQ(pictures.size(), c.expected.size());
+        for (std::size_t i = 0; i < pictures.size(); ++i) {
+            EXPECT_EQ(pictures[i].first.monitor, c.layout[i]);
+            EXPECT_EQ(pictures[i].second, c.expected[i]) << "monitor " << i;
+            EXPECT_NEAR(centreOf(pictures[i].first.path).r, kRed.r, 3);
+            if (c.layout[i].primary) {
+                EXPECT_EQ(pictures[i].first.path, dataPath() + "wallpaper.bmp");
+                EXPECT_EQ(sizeOf(wallpaper()), c.expected[i]) << "the picture folder's file is the primary's";
+            }
+        }
+    }
+}
+
+TEST_F(Layout, AMonitorAddedGetsThePictureShown)
+{
+    writeSolidJpeg(picturePath() + "a.jpg", 32, 24, kRed);
+    screen.current = {40, 30};
+    startWith("Position=0\r\n");
+    engine->ChangeWallpaper();
+    ASSERT_TRUE(installer.installedEach.empty());
+
+    screen.layout = {{"A", {40, 30}, {0, 0, 40, 30}, true}, {"B", {16, 12}, {40, 0, 16, 12}, false}};
+    engine->RedrawForLayout();
+    ASSERT_EQ(installer.installedEach.size(), 1u);
+    EXPECT_EQ(installer.installedEach.back().back().second, QSize(16, 12));
 }
 
 } // namespace
