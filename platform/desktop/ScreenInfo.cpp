@@ -27,7 +27,13 @@ std::vector<Monitor> currentMonitors()
     // Through Xwayland the screens are the compositor's logical ones, scaled
     // up and soft on a scaled monitor: the compositor knows the device pixels.
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        const std::vector<MonitorMode> outputs = waylandOutputs();
+        std::vector<MonitorMode> outputs = waylandOutputs();
+        // wlroots tells no place in wl_output; Xwayland's screens of the same
+        // names lie where the compositor placed them.
+        for (MonitorMode& output : outputs)
+            for (const QScreen* screen : QGuiApplication::screens())
+                if (screen->name().toStdString() == output.name)
+                    output.position = screen->geometry().topLeft();
         if (!outputs.empty())
             return monitorLayout(outputs);
     }
