@@ -14,6 +14,15 @@ struct MonitorPicture {
     std::string path; // its own picture, rendered at its size
 };
 
+// The primary monitor's picture: there is one among them.
+inline std::string primaryPicture(const std::vector<MonitorPicture>& pictures)
+{
+    for (const MonitorPicture& picture : pictures)
+        if (picture.monitor.primary)
+            return picture.path;
+    return pictures.front().path;
+}
+
 struct InstallOutcome {
     bool installed = false;    // the desktop took the file
     std::string desktop;       // which backend handled it, e.g. "GNOME", "X11"
@@ -33,10 +42,7 @@ public:
     // ownCopy, and bmpPath its copy. One that cannot show several shows that.
     virtual InstallOutcome installEach(const std::string& bmpPath, const std::vector<MonitorPicture>& pictures)
     {
-        for (const MonitorPicture& picture : pictures)
-            if (picture.monitor.primary)
-                return install(bmpPath, picture.path);
-        return install(bmpPath, pictures.front().path);
+        return install(bmpPath, primaryPicture(pictures));
     }
 };
 

@@ -159,11 +159,8 @@ void SwayBackend::applyEach(const std::vector<MonitorPicture>& pictures)
     std::vector<std::pair<std::string, std::string>> outputPictures;
     for (const MonitorPicture& picture : pictures) {
         // Without the outputs' names (an old compositor), the primary's picture for all.
-        if (picture.monitor.name.empty()) {
-            for (const MonitorPicture& primary : pictures)
-                if (primary.monitor.primary)
-                    return apply(primary.path);
-        }
+        if (picture.monitor.name.empty())
+            return apply(primaryPicture(pictures));
         outputPictures.emplace_back(picture.monitor.name, picture.path);
     }
     show(outputPictures);

@@ -56,8 +56,9 @@ InstallOutcome DesktopWallpaperInstaller::install(const std::string& bmpPath, co
 InstallOutcome DesktopWallpaperInstaller::installEach(const std::string& bmpPath,
                                                       const std::vector<MonitorPicture>& pictures)
 {
+    // The store keeps the primary's picture, which a start shows again on all.
     if (backend_->takesEachMonitor())
-        return deliver({}, {}, [&](const std::string&) { backend_->applyEach(pictures); });
+        return deliver(bmpPath, primaryPicture(pictures), [&](const std::string&) { backend_->applyEach(pictures); });
     // Beside the monitors' own pictures, in the user's own folder.
     const std::string spanned = std::filesystem::path(pictures.front().path).replace_filename("spanned.bmp").string();
     try {
@@ -75,7 +76,7 @@ InstallOutcome DesktopWallpaperInstaller::deliver(const std::string& bmpPath, co
 {
     InstallOutcome result = outcome();
     try {
-        if (!store_ || ownCopy.empty()) {
+        if (!store_) {
             apply(bmpPath);
         } else {
             const std::filesystem::path fresh = store_->prepare(ownCopy);

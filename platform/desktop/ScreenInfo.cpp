@@ -39,8 +39,16 @@ std::vector<Monitor> currentMonitors()
     }
 #endif
     std::vector<MonitorMode> modes;
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    for (const QScreen* screen : QGuiApplication::screens()) {
+    QScreen* const primary = QGuiApplication::primaryScreen();
+    QList<QScreen*> screens = QGuiApplication::screens();
+#ifdef _WIN32
+    // Windows spreads one picture in the user's style: without the span style
+    // set, a bounding-box picture would be cut on every monitor.
+    screens = {primary};
+#endif
+    for (const QScreen* screen : screens) {
+        if (!screen)
+            continue;
         // Device pixels, as the wallpaper is shown unscaled.
         const double scale = screen->devicePixelRatio();
         const QRect geometry = screen->geometry();

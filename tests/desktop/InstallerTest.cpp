@@ -388,6 +388,7 @@ TEST_F(SeveralMonitors, ADesktopWithAPicturePerMonitorGetsEachOwnPicture)
     EXPECT_EQ(shownEach[0].size(), 2u);
     EXPECT_EQ(shownEach[0][1].path, pictures[1].path);
     EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(readFile(*WallpaperStore(data).current()), readFile(own)) << "the primary's, for the next start";
 }
 
 TEST_F(SeveralMonitors, AMonitorsPictureThatCannotBeReadIsReportedAndNothingShown)

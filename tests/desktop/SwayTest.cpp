@@ -316,6 +316,9 @@ TEST_F(HeadlessSway, EachOutputShowsItsOwnPictureWhole)
                 QThread::msleep(100);
         }
         ASSERT_EQ(shot.size(), monitor.size);
+        // For a look by eye.
+        if (const char* look = std::getenv("KELVANOR_SCENARIO_LOOK"))
+            shot.save(QString("%1/sway-%2.png").arg(look, QString::fromStdString(monitor.name)));
         const int w = monitor.size.width() / 2, h = monitor.size.height() / 2;
         for (int q = 0; q < 4; ++q)
             EXPECT_TRUE(near(shot.pixel(w / 2 + (q % 2) * w, h / 2 + (q / 2) * h), quarters[q])) << "quarter " << q;
