@@ -57,7 +57,9 @@ void WallpaperEngine::showCurrentPicture(bool passOverFailures)
 std::vector<Monitor> WallpaperEngine::severalMonitors() const
 {
     // Their pictures live in the user's own folder; without one, one picture as ever.
-    std::vector<Monitor> monitors = ahead_.enabled() ? services_.screen.monitors() : std::vector<Monitor>{};
+    std::vector<Monitor> monitors = ahead_.enabled() && services_.installer.takesSeveralMonitors()
+                                        ? services_.screen.monitors()
+                                        : std::vector<Monitor>{};
     if (monitors.size() < 2)
         monitors.clear();
     return monitors;

@@ -40,6 +40,9 @@ public:
     virtual InstallOutcome install(const std::string& bmpPath, const std::string& ownCopy) = 0;
     // Several monitors, each with its own picture; the primary one's is
     // ownCopy, and bmpPath its copy. One that cannot show several shows that.
+    // Whether installEach shows more than the primary's picture: otherwise the
+    // other monitors' renders would be wasted.
+    virtual bool takesSeveralMonitors() const { return false; }
     virtual InstallOutcome installEach(const std::string& bmpPath, const std::vector<MonitorPicture>& pictures)
     {
         return install(bmpPath, primaryPicture(pictures));

@@ -50,7 +50,7 @@ public:
     bool persists() const override { return false; }
     void apply(const std::string& path) override;
     // Each output by its name.
-    bool takesEachMonitor() const override { return true; }
+    Monitors monitors() const override { return Monitors::EachOwn; }
     void applyEach(const std::vector<MonitorPicture>& pictures) override;
 
     std::vector<std::string> arguments(const std::string& path, const std::string& output = "*") const;

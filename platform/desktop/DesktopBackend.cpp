@@ -6,7 +6,7 @@ namespace kelvanor {
 
 void DesktopBackend::applyEach(const std::vector<MonitorPicture>& pictures)
 {
-    apply(pictures.front().path);
+    apply(primaryPicture(pictures));
 }
 
 } // namespace kelvanor

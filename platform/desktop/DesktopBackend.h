@@ -19,11 +19,12 @@ public:
     virtual bool persists() const { return true; }
     // Shows the file at once. Throws kelvanor::Error with a German reason.
     virtual void apply(const std::string& path) = 0;
-    // Whether it shows each monitor a picture of its own, through applyEach;
-    // otherwise one picture spans them all, through applySpanned.
-    virtual bool takesEachMonitor() const { return false; }
+    // What it makes of several monitors: the primary one's picture for all,
+    // a picture of its own for each (applyEach), or one picture spanning them
+    // (applySpanned: the bounding box of all, each monitor its own part).
+    enum class Monitors { PrimaryOnly, EachOwn, Spanned };
+    virtual Monitors monitors() const { return Monitors::PrimaryOnly; }
     virtual void applyEach(const std::vector<MonitorPicture>& pictures);
-    // The file spans the bounding box of all monitors, each its own part.
     virtual void applySpanned(const std::string& path) { apply(path); }
 };
 

@@ -56,8 +56,10 @@ InstallOutcome DesktopWallpaperInstaller::install(const std::string& bmpPath, co
 InstallOutcome DesktopWallpaperInstaller::installEach(const std::string& bmpPath,
                                                       const std::vector<MonitorPicture>& pictures)
 {
+    if (backend_->monitors() == DesktopBackend::Monitors::PrimaryOnly)
+        return install(bmpPath, primaryPicture(pictures));
     // The store keeps the primary's picture, which a start shows again on all.
-    if (backend_->takesEachMonitor())
+    if (backend_->monitors() == DesktopBackend::Monitors::EachOwn)
         return deliver(bmpPath, primaryPicture(pictures), [&](const std::string&) { backend_->applyEach(pictures); });
     // Beside the monitors' own pictures, in the user's own folder.
     const std::string spanned = std::filesystem::path(pictures.front().path).replace_filename("spanned.bmp").string();

@@ -22,6 +22,7 @@ public:
     // A desktop with one picture for all gets the monitors' pictures put
     // together into one of the bounding box, beside the primary's.
     InstallOutcome installEach(const std::string& bmpPath, const std::vector<MonitorPicture>& pictures) override;
+    bool takesSeveralMonitors() const override { return backend_->monitors() != DesktopBackend::Monitors::PrimaryOnly; }
 
     // Which desktop is served and how, e.g. "XFCE: Xfconf, Kanal xfce4-desktop".
     std::string description() const;

@@ -26,6 +26,7 @@ public:
     std::string method() const override { return "GSettings " + target_.schema; }
     void apply(const std::string& path) override;
     // In the "spanned" style, which lays the picture over the monitors' bounding box.
+    Monitors monitors() const override { return Monitors::Spanned; }
     void applySpanned(const std::string& path) override;
 
 private:

@@ -188,7 +188,7 @@ TEST(SwayBackend, GivesEachOutputItsOwnPictureByName)
                                                {{"HDMI A 2", {1080, 1920}, {1920, 0, 1080, 1920}, false}, "/d/m 1.bmp"}};
     auto runner = std::make_shared<FakeRunner>();
     SwayBackend backend(runner, kSocket, 1000);
-    ASSERT_TRUE(backend.takesEachMonitor());
+    ASSERT_EQ(backend.monitors(), DesktopBackend::Monitors::EachOwn);
     backend.applyEach(pictures);
     EXPECT_EQ(runner->runs,
               (std::vector<Call>{{"swaymsg", {"-s", kSocket, "output", "\"DP-1\"", "bg", "\"/d/wallpaper.bmp\"", "fill"}},

@@ -186,7 +186,7 @@ struct FakeBackend : DesktopBackend {
     bool keeps = true;
     std::string refusal;
     std::vector<std::string>* shown = nullptr;
-    bool eachMonitor = false;
+    Monitors kind = Monitors::PrimaryOnly;
     std::vector<std::vector<MonitorPicture>>* shownEach = nullptr;
     int spanned = 0;
 
@@ -199,7 +199,7 @@ struct FakeBackend : DesktopBackend {
             throw Error(refusal);
         shown->push_back(path);
     }
-    bool takesEachMonitor() const override { return eachMonitor; }
+    Monitors monitors() const override { return kind; }
     void applyEach(const std::vector<MonitorPicture>& pictures) override { shownEach->push_back(pictures); }
     void applySpanned(const std::string& path) override
     {
@@ -214,13 +214,14 @@ protected:
     std::vector<std::vector<MonitorPicture>> shownEach;
     FakeBackend* backend_ = nullptr;
 
-    DesktopWallpaperInstaller makeInstaller(bool keeps, const std::string& refusal = {}, bool eachMonitor = false)
+    DesktopWallpaperInstaller makeInstaller(bool keeps, const std::string& refusal = {},
+                                            DesktopBackend::Monitors kind = DesktopBackend::Monitors::PrimaryOnly)
     {
         auto backend = std::make_unique<FakeBackend>();
         backend->keeps = keeps;
         backend->refusal = refusal;
         backend->shown = &shown;
-        backend->eachMonitor = eachMonitor;
+        backend->kind = kind;
         backend->shownEach = &shownEach;
         backend_ = backend.get();
         return DesktopWallpaperInstaller(std::move(backend), std::make_unique<WallpaperStore>(data));
@@ -359,7 +360,8 @@ protected:
 
 TEST_F(SeveralMonitors, ADesktopWithOnePictureGetsTheBoundingBoxWithEachPictureInItsPart)
 {
-    DesktopWallpaperInstaller installer = makeInstaller(false);
+    DesktopWallpaperInstaller installer = makeInstaller(false, {}, DesktopBackend::Monitors::Spanned);
+    EXPECT_TRUE(installer.takesSeveralMonitors());
     const InstallOutcome outcome = installer.installEach(wallpaper.string(), pictures);
     EXPECT_TRUE(outcome.installed) << outcome.problem;
     ASSERT_EQ(shown.size(), 1u);
@@ -382,7 +384,8 @@ TEST_F(SeveralMonitors, ADesktopWithOnePictureGetsTheBoundingBoxWithEachPictureI
 
 TEST_F(SeveralMonitors, ADesktopWithAPicturePerMonitorGetsEachOwnPicture)
 {
-    const InstallOutcome outcome = makeInstaller(false, {}, true).installEach(wallpaper.string(), pictures);
+    const InstallOutcome outcome =
+        makeInstaller(false, {}, DesktopBackend::Monitors::EachOwn).installEach(wallpaper.string(), pictures);
     EXPECT_TRUE(outcome.installed);
     ASSERT_EQ(shownEach.size(), 1u);
     EXPECT_EQ(shownEach[0].size(), 2u);
@@ -391,10 +394,21 @@ TEST_F(SeveralMonitors, ADesktopWithAPicturePerMonitorGetsEachOwnPicture)
     EXPECT_EQ(readFile(*WallpaperStore(data).current()), readFile(own)) << "the primary's, for the next start";
 }
 
+TEST_F(SeveralMonitors, ADesktopWithoutEitherWayShowsThePrimarysPictureAsBefore)
+{
+    DesktopWallpaperInstaller installer = makeInstaller(false);
+    EXPECT_FALSE(installer.takesSeveralMonitors()) << "the other renders would be wasted";
+    EXPECT_TRUE(installer.installEach(wallpaper.string(), pictures).installed);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(readFile(shown[0]), readFile(own));
+    EXPECT_EQ(backend_->spanned, 0);
+}
+
 TEST_F(SeveralMonitors, AMonitorsPictureThatCannotBeReadIsReportedAndNothingShown)
 {
     fs::remove(pictures[1].path);
-    const InstallOutcome outcome = makeInstaller(false).installEach(wallpaper.string(), pictures);
+    const InstallOutcome outcome =
+        makeInstaller(false, {}, DesktopBackend::Monitors::Spanned).installEach(wallpaper.string(), pictures);
     EXPECT_FALSE(outcome.installed);
     EXPECT_NE(outcome.problem.find("Das Hintergrundbild konnte nicht gesetzt werden: "), std::string::npos);
     EXPECT_NE(outcome.problem.find("monitor-1.bmp"), std::string::npos) << outcome.problem;

@@ -102,6 +102,8 @@ public:
     }
     // Each change for several monitors: the pictures handed over, with their sizes then.
     std::vector<std::vector<std::pair<MonitorPicture, QSize>>> installedEach;
+    bool severalMonitors = true; // the desktop shows more than the primary's picture
+    bool takesSeveralMonitors() const override { return severalMonitors; }
     InstallOutcome installEach(const std::string& path, const std::vector<MonitorPicture>& pictures) override;
 };
 

@@ -144,17 +144,20 @@ TEST_F(Layout, EachMonitorGetsThePictureRenderedAtItsOwnSize)
         std::vector<Monitor> layout;
         bool dual;
         std::vector<QSize> expected; // of each monitor's picture; none: one picture as ever
+        bool desktopShowsThem = true;
     } cases[] = {
         {"one monitor", {wide}, false, {}},
         {"primary first", {wide, turned}, false, {{40, 30}, {24, 36}}},
         {"primary second", {wideBeside, turnedPrimary}, false, {{40, 30}, {24, 36}}},
         {"dual-monitor mode: half of each", {wide, turned}, true, {{20, 30}, {12, 36}}},
+        {"a desktop that shows only the primary's", {wide, turned}, false, {}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(dataPath());
         installer.installed.clear();
         installer.installedEach.clear();
+        installer.severalMonitors = c.desktopShowsThem;
         writeSolidJpeg(picturePath() + "a.jpg", 32, 24, kRed);
         screen.layout = c.layout;
         for (const Monitor& monitor : c.layout)
@@ -166,7 +169,8 @@ TEST_F(Layout, EachMonitorGetsThePictureRenderedAtItsOwnSize)
 
         ASSERT_EQ(installer.installed, std::vector<std::string>{wallpaper()});
         if (c.expected.empty()) {
-            EXPECT_TRUE(installer.installedEach.empty()) << "one monitor costs nothing more";
+            EXPECT_TRUE(installer.installedEach.empty()) << "nothing rendered that nobody sees";
+            EXPECT_FALSE(fs::exists(dataPath() + "monitor-1.bmp"));
             continue;
         }
         ASSERT_EQ(installer.installedEach.size(), 1u);
