@@ -92,6 +92,12 @@ public:
         fileInPlace_ = clock_.nsecsElapsed();
         return installer_.install(bmpPath, ownCopy);
     }
+    bool takesSeveralMonitors() const override { return installer_.takesSeveralMonitors(); }
+    InstallOutcome installEach(const std::string& bmpPath, const std::vector<MonitorPicture>& pictures) override
+    {
+        fileInPlace_ = clock_.nsecsElapsed();
+        return installer_.installEach(bmpPath, pictures);
+    }
     void changeStarts()
     {
         clock_.start();

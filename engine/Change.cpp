@@ -25,9 +25,8 @@ void WallpaperEngine::ChangeWallpaper()
     if (FPosition < 0 || FPosition >= FBildListe.count())
         throw listIndexError(FPosition);
 
-    renderCurrentPicture();
-    publishWallpaper();
-    installWallpaper();
+    showCurrentPicture(true);
+    pictureShown_ = true;
 
     ProfileFile ini(writablePath(kSettingsName));
     ini.writeInteger(FUserName, "Position", FPosition);
@@ -37,14 +36,70 @@ void WallpaperEngine::ChangeWallpaper()
     renderAhead();
 }
 
+void WallpaperEngine::RedrawForLayout()
+{
+    if (!pictureShown_ || FPosition < 0 || FPosition >= FBildListe.count())
+        return;
+    // The same picture for the new screens: nothing the user chose moves.
+    showCurrentPicture(false);
+    renderAhead();
+}
+
+void WallpaperEngine::showCurrentPicture(bool passOverFailures)
+{
+    const std::vector<Monitor> monitors = severalMonitors();
+    renderCurrentPicture(passOverFailures);
+    const std::vector<MonitorPicture> pictures = renderForEachMonitor(monitors);
+    publishWallpaper();
+    installWallpaper(pictures);
+}
+
+std::vector<Monitor> WallpaperEngine::severalMonitors() const
+{
+    // Their pictures live in the user's own folder; without one, one picture as ever.
+    std::vector<Monitor> monitors = ahead_.enabled() && services_.installer.takesSeveralMonitors()
+                                        ? services_.screen.monitors()
+                                        : std::vector<Monitor>{};
+    if (monitors.size() < 2)
+        monitors.clear();
+    return monitors;
+}
+
+// The primary monitor has the picture rendered for the screen; each other
+// gets one of its own size beside it.
+std::vector<MonitorPicture> WallpaperEngine::renderForEachMonitor(const std::vector<Monitor>& monitors) const
+{
+    std::vector<MonitorPicture> pictures;
+    const std::string picture(FBildListe.at(FPosition));
+    for (std::size_t i = 0; i < monitors.size(); ++i) {
+        if (monitors[i].primary) {
+            pictures.push_back({monitors[i], renderedPath()});
+            continue;
+        }
+        const std::string path = ahead_.folder() + "monitor-" + std::to_string(i) + ".bmp";
+        const RenderJob job = jobFor(picture, monitors[i].size);
+        if (job.bmp)
+            renderBmp(job.picture, path, job.width, job.height, job.stretch, {}, job.fit);
+        else if (!renderPicture(job.picture, path, job.width, job.height))
+            throw fileOpenError(job.picture);
+        pictures.push_back({monitors[i], path});
+    }
+    return pictures;
+}
+
 RenderJob WallpaperEngine::jobFor(const std::string& picture) const
 {
+    // The screen as it is now: a size from start-up may no longer exist.
+    return jobFor(picture, services_.screen.size());
+}
+
+RenderJob WallpaperEngine::jobFor(const std::string& picture, QSize target) const
+{
     const bool bmp = pictureKind(picture) == PictureKind::Bmp;
-    // Dual-monitor mode renders for the size the screen had at start-up.
     if (FDualMonitor)
-        return {picture, FScreenWidth / 2, FScreenHeight, bmp ? Stretch::Plain : Stretch::Halftone, bmp, FAnpassung};
-    const QSize current = services_.screen.size();
-    return {picture, current.width(), current.height(), Stretch::Halftone, bmp, FAnpassung};
+        return {picture, target.width() / 2, target.height(), bmp ? Stretch::Plain : Stretch::Halftone, bmp,
+                FAnpassung};
+    return {picture, target.width(), target.height(), Stretch::Halftone, bmp, FAnpassung};
 }
 
 // The user's own file: another user who shares the picture folder may replace
@@ -54,7 +109,7 @@ std::string WallpaperEngine::renderedPath() const
     return ahead_.enabled() ? ahead_.folder() + "wallpaper.bmp" : wallpaperPath();
 }
 
-void WallpaperEngine::renderCurrentPicture()
+void WallpaperEngine::renderCurrentPicture(bool passOverFailures)
 {
     const RenderJob job = jobFor(std::string(FBildListe.at(FPosition)));
     if (ahead_.enabled()) {
@@ -65,8 +120,24 @@ void WallpaperEngine::renderCurrentPicture()
         return;
     if (job.bmp)
         renderBmp(job.picture, renderedPath(), job.width, job.height, job.stretch, {}, job.fit);
-    else
+    else if (passOverFailures)
         renderWithRetry(job.width, job.height);
+    else if (!renderPicture(job.picture, renderedPath(), job.width, job.height))
+        throw fileOpenError(job.picture);
+}
+
+bool WallpaperEngine::renderPicture(const std::string& picture, const std::string& outPath, int width,
+                                    int height) const
+{
+    const std::unique_ptr<Picture> loaded = Picture::open(picture);
+    if (!loaded)
+        return false;
+    // A second decoder only slows the render down when other work
+    // wants every core; a single other task (often the display
+    // server answering the click) still leaves it a gain.
+    loaded->renderTo(outPath, width, height, {}, idleCores() > 0 ? Decoders::WhereTheyPay : Decoders::One,
+                     FAnpassung);
+    return true;
 }
 
 void WallpaperEngine::publishWallpaper()
@@ -92,14 +163,8 @@ void WallpaperEngine::renderWithRetry(int width, int height)
     int triedCount = 0;
     for (;;) {
         const std::string picture(FBildListe.at(FPosition));
-        if (std::unique_ptr<Picture> loaded = Picture::open(picture)) {
-            // A second decoder only slows the render down when other work
-            // wants every core; a single other task (often the display
-            // server answering the click) still leaves it a gain.
-            loaded->renderTo(renderedPath(), width, height, {},
-                             idleCores() > 0 ? Decoders::WhereTheyPay : Decoders::One, FAnpassung);
+        if (renderPicture(picture, renderedPath(), width, height))
             return;
-        }
         tried[static_cast<std::size_t>(FPosition)] = true;
         services_.beeper.beep();
         // Where the system lacks the kind's decoder, the user is told once what to install.
@@ -114,9 +179,10 @@ void WallpaperEngine::renderWithRetry(int width, int height)
     }
 }
 
-void WallpaperEngine::installWallpaper()
+void WallpaperEngine::installWallpaper(const std::vector<MonitorPicture>& pictures)
 {
-    const InstallOutcome outcome = services_.installer.install(wallpaperPath(), renderedPath());
+    const InstallOutcome outcome = pictures.empty() ? services_.installer.install(wallpaperPath(), renderedPath())
+                                                    : services_.installer.installEach(wallpaperPath(), pictures);
     if (outcome.problem.empty())
         return;
     // Once per run and reason (also the note that a desktop forgets the picture

@@ -3,6 +3,7 @@
 // it touches, the change timer, the clock, the screen, the beep and the
 // wallpaper installer. The window and the tests provide them.
 
+#include "MonitorLayout.h"
 #include "image/Placement.h"
 
 #include <QDateTime>
@@ -10,6 +11,7 @@
 #include <QString>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kelvanor {
 
@@ -57,6 +59,8 @@ class Screen {
 public:
     virtual ~Screen() = default;
     virtual QSize size() const = 0; // the primary screen, in pixels, now
+    // Every monitor now, the primary one among them of size().
+    virtual std::vector<Monitor> monitors() const { return {}; }
 };
 
 class Beeper {

@@ -6,6 +6,7 @@
 #include "PathText.h"
 
 #include <exception>
+#include <filesystem>
 
 namespace kelvanor {
 
@@ -49,6 +50,8 @@ void WallpaperEngine::FormCreate(const StartupInfo& startup)
     FillList();
     checkPosition();
     ahead_.setFolder(startup.aheadFolder);
+    std::error_code ignored;
+    pictureShown_ = std::filesystem::exists(renderedPath(), ignored);
     aheadChoice_ = ahead_.storedChoice();
     renderAhead();
     if (logError)

@@ -8,6 +8,7 @@
 #include "DirectoryReader.h"
 #include "EngineServices.h"
 #include "LocaleFormats.h"
+#include "WallpaperInstaller.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -63,6 +64,9 @@ public:
     void NextPosition();
     void TimerTimer();
     void ChangeWallpaper();
+    // The screens changed: the picture shown is rendered and installed again
+    // for them, and the next one ahead too. Nothing before the first picture.
+    void RedrawForLayout();
     void WriteLog(bool endEntry);
 
     // The OK button's steps that belong to the engine, in their order.
@@ -117,12 +121,19 @@ private:
     void scanOpenFolder(DirectoryReader& reader, const std::string& folder, std::size_t depth);
     std::int32_t positionAfter(std::int32_t old);
     RenderJob jobFor(const std::string& picture) const;
+    RenderJob jobFor(const std::string& picture, QSize target) const;
     void renderAhead();
-    void renderCurrentPicture();
+    // A picture that cannot be loaded is passed over with a beep, or is an error.
+    void showCurrentPicture(bool passOverFailures);
+    void renderCurrentPicture(bool passOverFailures);
+    std::vector<Monitor> severalMonitors() const; // empty: one picture for the screen
+    std::vector<MonitorPicture> renderForEachMonitor(const std::vector<Monitor>& monitors) const;
     void renderWithRetry(int width, int height);
+    // False when the picture cannot be loaded.
+    bool renderPicture(const std::string& picture, const std::string& outPath, int width, int height) const;
     std::string renderedPath() const;
     void publishWallpaper();
-    void installWallpaper();
+    void installWallpaper(const std::vector<MonitorPicture>& pictures);
     void renameLog(const std::string& newEndung);
     QDateTime nowInWholeSeconds() const;
     // A file of FAppPath, to read or ready to be written (see FilePlaces).
@@ -138,6 +149,7 @@ private:
     std::string startEntry_;           // this run's start entry as written
     std::set<std::string> reportedProblems_;
     bool othersWallpaperExplained_ = false; // why the picture folder's file cannot be replaced, once per run
+    bool pictureShown_ = false; // by this run, or by an earlier one whose file is still there
     AheadRender ahead_;
     std::optional<AheadChoice> aheadChoice_; // the next position, drawn ahead
 

@@ -76,6 +76,11 @@ QSize TA_Main::PrimaryScreen::size() const
     return primaryScreenSize();
 }
 
+std::vector<Monitor> TA_Main::PrimaryScreen::monitors() const
+{
+    return currentMonitors();
+}
+
 void TA_Main::SystemBeeper::beep()
 {
     QApplication::beep();
@@ -87,7 +92,8 @@ TA_Main::TA_Main(WallpaperInstaller& installer, const StartupInfo& startup)
       Timer([this] { runReported([this] { engine_.TimerTimer(); }); }),
       engine_(EngineServices{*this, Timer, clock_, screen_, beeper_, installer}, LocaleFormats::fromEnvironment()),
       chooser_(chooseFolder),
-      previewLoader_(decodePreview)
+      previewLoader_(decodePreview),
+      layoutWatch_([this] { runReported([this] { engine_.RedrawForLayout(); }); })
 {
     setObjectName(QStringLiteral("A_Main"));
     setWindowTitle(QStringLiteral("Kelvanor - Settings"));

@@ -7,6 +7,7 @@
 #include "FormScale.h"
 #include "PreviewLoader.h"
 #include "QtServices.h"
+#include "ScreenLayoutWatch.h"
 #include "TrayIcon.h"
 #include "WallpaperEngine.h"
 
@@ -146,6 +147,7 @@ private:
     class PrimaryScreen : public Screen {
     public:
         QSize size() const override;
+        std::vector<Monitor> monitors() const override;
     };
     class SystemBeeper : public Beeper {
     public:
@@ -160,6 +162,7 @@ private:
     TrayIcon tray_{*this};
     FolderChooser chooser_;
     PreviewLoader previewLoader_;
+    ScreenLayoutWatch layoutWatch_; // the picture shown follows a new layout of the monitors
     bool shownBefore_ = false;
     bool previewPlaced_ = false;
 };

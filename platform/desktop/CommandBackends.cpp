@@ -3,6 +3,7 @@
 #include "DesktopDetection.h"
 
 #include "Error.h"
+#include "WallpaperInstaller.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -149,17 +150,37 @@ std::string SwayBackend::quoted(const std::string& path)
     return word + '"';
 }
 
-std::vector<std::string> SwayBackend::arguments(const std::string& path) const
+std::vector<std::string> SwayBackend::arguments(const std::string& path, const std::string& output) const
 {
-    return {"-s", socket_, "output", "*", "bg", quoted(path), "fill"};
+    return {"-s", socket_, "output", output == "*" ? output : quoted(output), "bg", quoted(path), "fill"};
 }
 
 void SwayBackend::apply(const std::string& path)
 {
-    const std::vector<std::string> command = arguments(path);
+    show({{"*", path}});
+}
+
+void SwayBackend::applyEach(const std::vector<MonitorPicture>& pictures)
+{
+    std::vector<std::pair<std::string, std::string>> outputPictures;
+    for (const MonitorPicture& picture : pictures) {
+        // Without the outputs' names (an old compositor), the primary's picture for all.
+        if (picture.monitor.name.empty())
+            return apply(primaryPicture(pictures));
+        outputPictures.emplace_back(picture.monitor.name, picture.path);
+    }
+    show(outputPictures);
+}
+
+void SwayBackend::show(const std::vector<std::pair<std::string, std::string>>& outputPictures)
+{
+    std::vector<std::vector<std::string>> commands;
+    for (const auto& [output, path] : outputPictures)
+        commands.push_back(arguments(path, output));
     // sway replaces the swaybg it started for its own "output bg" itself.
     requireNothingCovers(*runner_, user_, [](const ProcessInfo& process) { return process.startedByCompositor; });
-    requireSuccess(runner_->run("swaymsg", command, kSwaymsgTimeoutMs), "swaymsg");
+    for (const std::vector<std::string>& command : commands)
+        requireSuccess(runner_->run("swaymsg", command, kSwaymsgTimeoutMs), "swaymsg");
 }
 
 SwaybgBackend::SwaybgBackend(std::shared_ptr<ProcessRunner> runner, std::filesystem::path pidFile, unsigned user)

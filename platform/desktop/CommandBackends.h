@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kelvanor {
@@ -48,14 +49,19 @@ public:
     std::string method() const override { return "swaymsg output * bg über " + socket_; }
     bool persists() const override { return false; }
     void apply(const std::string& path) override;
+    // Each output by its name.
+    Monitors monitors() const override { return Monitors::EachOwn; }
+    void applyEach(const std::vector<MonitorPicture>& pictures) override;
 
-    std::vector<std::string> arguments(const std::string& path) const;
+    std::vector<std::string> arguments(const std::string& path, const std::string& output = "*") const;
     // The path as one word of sway's command parser, which then expands it like
     // a shell word: every other character is escaped. Throws for a line break,
     // which no quoting carries.
     static std::string quoted(const std::string& path);
 
 private:
+    void show(const std::vector<std::pair<std::string, std::string>>& outputPictures);
+
     std::shared_ptr<ProcessRunner> runner_;
     std::string socket_;
     unsigned user_;

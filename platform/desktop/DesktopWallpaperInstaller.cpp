@@ -2,6 +2,7 @@
 
 #include "DataFolder.h"
 #include "Error.h"
+#include "SpanningPicture.h"
 
 namespace kelvanor {
 namespace {
@@ -49,14 +50,40 @@ std::string DesktopWallpaperInstaller::runtimeOnlyNote() const
 
 InstallOutcome DesktopWallpaperInstaller::install(const std::string& bmpPath, const std::string& ownCopy)
 {
+    return deliver(bmpPath, ownCopy, [this](const std::string& path) { backend_->apply(path); });
+}
+
+InstallOutcome DesktopWallpaperInstaller::installEach(const std::string& bmpPath,
+                                                      const std::vector<MonitorPicture>& pictures)
+{
+    if (backend_->monitors() == DesktopBackend::Monitors::PrimaryOnly)
+        return install(bmpPath, primaryPicture(pictures));
+    // The store keeps the primary's picture, which a start shows again on all.
+    if (backend_->monitors() == DesktopBackend::Monitors::EachOwn)
+        return deliver(bmpPath, primaryPicture(pictures), [&](const std::string&) { backend_->applyEach(pictures); });
+    // Beside the monitors' own pictures, in the user's own folder.
+    const std::string spanned = std::filesystem::path(pictures.front().path).replace_filename("spanned.bmp").string();
+    try {
+        writeSpanningPicture(pictures, spanned);
+    } catch (const Error& error) {
+        InstallOutcome result = outcome();
+        result.problem = kFailure + error.what();
+        return result;
+    }
+    return deliver(spanned, spanned, [this](const std::string& path) { backend_->applySpanned(path); });
+}
+
+InstallOutcome DesktopWallpaperInstaller::deliver(const std::string& bmpPath, const std::string& ownCopy,
+                                                  const std::function<void(const std::string&)>& apply)
+{
     InstallOutcome result = outcome();
     try {
         if (!store_) {
-            backend_->apply(bmpPath);
+            apply(bmpPath);
         } else {
             const std::filesystem::path fresh = store_->prepare(ownCopy);
             try {
-                backend_->apply(fresh.string());
+                apply(fresh.string());
             } catch (const Error&) {
                 store_->discard(fresh);
                 throw;

@@ -6,6 +6,7 @@
 #include "WallpaperInstaller.h"
 #include "WallpaperStore.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,10 @@ public:
     DesktopWallpaperInstaller(std::unique_ptr<DesktopBackend> backend, std::unique_ptr<WallpaperStore> store);
 
     InstallOutcome install(const std::string& bmpPath, const std::string& ownCopy) override;
+    // A desktop with one picture for all gets the monitors' pictures put
+    // together into one of the bounding box, beside the primary's.
+    InstallOutcome installEach(const std::string& bmpPath, const std::vector<MonitorPicture>& pictures) override;
+    bool takesSeveralMonitors() const override { return backend_->monitors() != DesktopBackend::Monitors::PrimaryOnly; }
 
     // Which desktop is served and how, e.g. "XFCE: Xfconf, Kanal xfce4-desktop".
     std::string description() const;
@@ -31,6 +36,9 @@ public:
 
 private:
     InstallOutcome outcome() const;
+    // Runs apply with the file to show, and says how it went.
+    InstallOutcome deliver(const std::string& bmpPath, const std::string& ownCopy,
+                           const std::function<void(const std::string&)>& apply);
     std::string runtimeOnlyNote() const;
 
     std::unique_ptr<DesktopBackend> backend_;

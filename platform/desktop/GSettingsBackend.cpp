@@ -70,6 +70,16 @@ GSettingsBackend::GSettingsBackend(GSettingsTarget target)
 
 void GSettingsBackend::apply(const std::string& path)
 {
+    show(path, false);
+}
+
+void GSettingsBackend::applySpanned(const std::string& path)
+{
+    show(path, true);
+}
+
+void GSettingsBackend::show(const std::string& path, bool spanned)
+{
     const SchemaPtr schema = lookUpSchema(target_.schema);
     if (!schema)
         throw Error("Das GSettings-Schema " + target_.schema + " ist nicht installiert.");
@@ -86,7 +96,9 @@ void GSettingsBackend::apply(const std::string& path)
     // The user's style stays, except "none", which would show no picture at all.
     if (g_settings_schema_has_key(schema.get(), "picture-options")) {
         TextPtr options(g_settings_get_string(settings.get(), "picture-options"));
-        if (options && std::string(options.get()) == "none")
+        if (spanned)
+            writeKey(settings.get(), target_.schema, "picture-options", "spanned");
+        else if (options && std::string(options.get()) == "none")
             writeKey(settings.get(), target_.schema, "picture-options", "zoom");
     }
     g_settings_sync();

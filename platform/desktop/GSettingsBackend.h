@@ -25,8 +25,13 @@ public:
     std::string name() const override { return target_.desktop; }
     std::string method() const override { return "GSettings " + target_.schema; }
     void apply(const std::string& path) override;
+    // In the "spanned" style, which lays the picture over the monitors' bounding box.
+    Monitors monitors() const override { return Monitors::Spanned; }
+    void applySpanned(const std::string& path) override;
 
 private:
+    void show(const std::string& path, bool spanned);
+
     GSettingsTarget target_;
 };
 

@@ -21,25 +21,49 @@ bool chooseDisplayPlatform()
 #endif
 }
 
-QSize primaryScreenSize()
+std::vector<Monitor> currentMonitors()
 {
 #ifndef _WIN32
-    // Through Xwayland the screen is the compositor's logical one, scaled up
-    // and soft on a scaled monitor: the compositor knows the device pixels.
+    // Through Xwayland the screens are the compositor's logical ones, scaled
+    // up and soft on a scaled monitor: the compositor knows the device pixels.
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        const std::vector<WaylandOutput> outputs = waylandOutputs();
-        for (const WaylandOutput& output : outputs)
-            if (output.position.isNull())
-                return output.devicePixels;
+        std::vector<MonitorMode> outputs = waylandOutputs();
+        // wlroots tells no place in wl_output; Xwayland's screens of the same
+        // names lie where the compositor placed them.
+        for (MonitorMode& output : outputs)
+            for (const QScreen* screen : QGuiApplication::screens())
+                if (screen->name().toStdString() == output.name)
+                    output.position = screen->geometry().topLeft();
         if (!outputs.empty())
-            return outputs.front().devicePixels;
+            return monitorLayout(outputs);
     }
 #endif
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return {};
-    // Device pixels, as the wallpaper is shown unscaled.
-    return screen->size() * screen->devicePixelRatio();
+    std::vector<MonitorMode> modes;
+    QScreen* const primary = QGuiApplication::primaryScreen();
+    QList<QScreen*> screens = QGuiApplication::screens();
+#ifdef _WIN32
+    // Windows spreads one picture in the user's style: without the span style
+    // set, a bounding-box picture would be cut on every monitor.
+    screens = {primary};
+#endif
+    for (const QScreen* screen : screens) {
+        if (!screen)
+            continue;
+        // Device pixels, as the wallpaper is shown unscaled.
+        const double scale = screen->devicePixelRatio();
+        const QRect geometry = screen->geometry();
+        modes.push_back({screen->name().toStdString(), geometry.topLeft(), geometry.size() * scale, 0, scale,
+                         screen == primary});
+    }
+    return monitorLayout(modes);
+}
+
+QSize primaryScreenSize()
+{
+    for (const Monitor& monitor : currentMonitors())
+        if (monitor.primary)
+            return monitor.size;
+    return {};
 }
 
 } // namespace kelvanor

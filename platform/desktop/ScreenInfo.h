@@ -1,6 +1,9 @@
 #pragma once
 
+#include "MonitorLayout.h"
+
 #include <QSize>
+#include <vector>
 
 namespace kelvanor {
 
@@ -10,7 +13,9 @@ namespace kelvanor {
 // True when it chose, through QT_QPA_PLATFORM.
 bool chooseDisplayPlatform();
 
-// Size of the primary screen in device pixels; needs a QGuiApplication.
+// The monitors now, in device pixels; needs a QGuiApplication.
+std::vector<Monitor> currentMonitors();
+// Size of the primary monitor in device pixels.
 QSize primaryScreenSize();
 
 } // namespace kelvanor

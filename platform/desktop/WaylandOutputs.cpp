@@ -12,36 +12,52 @@ namespace {
 
 struct OutputState {
     wl_output* output = nullptr;
-    WaylandOutput shown;
-    int width = 0;
-    int height = 0;
-    bool turned = false;
+    MonitorMode shown;
 };
+
+int clockwiseDegrees(int32_t transform)
+{
+    switch (transform) {
+    case WL_OUTPUT_TRANSFORM_90:
+    case WL_OUTPUT_TRANSFORM_FLIPPED_90: return 90;
+    case WL_OUTPUT_TRANSFORM_180:
+    case WL_OUTPUT_TRANSFORM_FLIPPED_180: return 180;
+    case WL_OUTPUT_TRANSFORM_270:
+    case WL_OUTPUT_TRANSFORM_FLIPPED_270: return 270;
+    default: return 0;
+    }
+}
 
 void onGeometry(void* data, wl_output*, int32_t x, int32_t y, int32_t, int32_t, int32_t, const char*, const char*,
                 int32_t transform)
 {
     auto* state = static_cast<OutputState*>(data);
     state->shown.position = QPoint(x, y);
-    // 90 and 270 degrees, plain or flipped, show the mode on its side.
-    state->turned = transform == WL_OUTPUT_TRANSFORM_90 || transform == WL_OUTPUT_TRANSFORM_270 ||
-                    transform == WL_OUTPUT_TRANSFORM_FLIPPED_90 || transform == WL_OUTPUT_TRANSFORM_FLIPPED_270;
+    state->shown.rotation = clockwiseDegrees(transform);
 }
 
 void onMode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t height, int32_t)
 {
     if (!(flags & WL_OUTPUT_MODE_CURRENT))
         return;
-    auto* state = static_cast<OutputState*>(data);
-    state->width = width;
-    state->height = height;
+    static_cast<OutputState*>(data)->shown.mode = QSize(width, height);
 }
 
 void onDone(void*, wl_output*) {}
-void onScale(void*, wl_output*, int32_t) {}
-void onName(void*, wl_output*, const char*) {}
 
-const wl_output_listener outputListener = {onGeometry, onMode, onDone, onScale, onName, onName};
+void onScale(void* data, wl_output*, int32_t factor)
+{
+    static_cast<OutputState*>(data)->shown.scale = factor;
+}
+
+void onName(void* data, wl_output*, const char* name)
+{
+    static_cast<OutputState*>(data)->shown.name = name;
+}
+
+void onDescription(void*, wl_output*, const char*) {}
+
+const wl_output_listener outputListener = {onGeometry, onMode, onDone, onScale, onName, onDescription};
 
 struct Registry {
     std::vector<std::unique_ptr<OutputState>> outputs;
@@ -53,7 +69,7 @@ void onGlobal(void* data, wl_registry* registry, uint32_t name, const char* inte
         return;
     auto state = std::make_unique<OutputState>();
     state->output = static_cast<wl_output*>(
-        wl_registry_bind(registry, name, &wl_output_interface, version < 2 ? version : 2));
+        wl_registry_bind(registry, name, &wl_output_interface, version < 4 ? version : 4)); // 4 names it
     wl_output_add_listener(state->output, &outputListener, state.get());
     static_cast<Registry*>(data)->outputs.push_back(std::move(state));
 }
@@ -68,7 +84,7 @@ struct DisplayCloser {
 
 } // namespace
 
-std::vector<WaylandOutput> waylandOutputs()
+std::vector<MonitorMode> waylandOutputs()
 {
     const char* name = std::getenv("WAYLAND_DISPLAY");
     if (!name || !*name)
@@ -80,15 +96,11 @@ std::vector<WaylandOutput> waylandOutputs()
     wl_registry* registry = wl_display_get_registry(display.get());
     wl_registry_add_listener(registry, &registryListener, &found);
     // The first round trip lists the outputs, the second brings their modes.
-    std::vector<WaylandOutput> outputs;
+    std::vector<MonitorMode> outputs;
     if (wl_display_roundtrip(display.get()) >= 0 && wl_display_roundtrip(display.get()) >= 0) {
-        for (const auto& state : found.outputs) {
-            if (state->width <= 0 || state->height <= 0)
-                continue;
-            WaylandOutput output = state->shown;
-            output.devicePixels = state->turned ? QSize(state->height, state->width) : QSize(state->width, state->height);
-            outputs.push_back(output);
-        }
+        for (const auto& state : found.outputs)
+            if (state->shown.mode.width() > 0 && state->shown.mode.height() > 0)
+                outputs.push_back(state->shown);
     }
     for (const auto& state : found.outputs)
         wl_output_destroy(state->output);

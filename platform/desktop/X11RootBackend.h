@@ -16,6 +16,8 @@ public:
     std::string name() const override { return "X11"; }
     std::string method() const override { return "Hintergrund des Wurzelfensters (_XROOTPMAP_ID)"; }
     bool persists() const override { return false; }
+    // The root spans all monitors.
+    Monitors monitors() const override { return Monitors::Spanned; }
     void apply(const std::string& path) override;
 
 private:

@@ -1,5 +1,6 @@
 #include "CommandBackends.h"
 #include "Error.h"
+#include "WallpaperInstaller.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>
@@ -179,6 +180,28 @@ TEST(SwayBackend, SetsEveryOutputThroughTheFoundSocketAndForgetsAtLogout)
               (std::vector<Call>{{"swaymsg", {"-s", kSocket, "output", "*", "bg", "\"" + kPath + "\"", "fill"}}}));
     EXPECT_EQ(runner->usersAsked, std::vector<unsigned>{1000});
     EXPECT_FALSE(backend.persists());
+}
+
+TEST(SwayBackend, GivesEachOutputItsOwnPictureByName)
+{
+    const std::vector<MonitorPicture> pictures{{{"DP-1", {1920, 1080}, {0, 0, 1920, 1080}, true}, "/d/wallpaper.bmp"},
+                                               {{"HDMI A 2", {1080, 1920}, {1920, 0, 1080, 1920}, false}, "/d/m 1.bmp"}};
+    auto runner = std::make_shared<FakeRunner>();
+    SwayBackend backend(runner, kSocket, 1000);
+    ASSERT_EQ(backend.monitors(), DesktopBackend::Monitors::EachOwn);
+    backend.applyEach(pictures);
+    EXPECT_EQ(runner->runs,
+              (std::vector<Call>{{"swaymsg", {"-s", kSocket, "output", "\"DP-1\"", "bg", "\"/d/wallpaper.bmp\"", "fill"}},
+                                 {"swaymsg", {"-s", kSocket, "output", "\"HDMI\\ A\\ 2\"", "bg", "\"/d/m\\ 1.bmp\"", "fill"}}}));
+
+    // A compositor too old to name its outputs: the primary's picture on all.
+    std::vector<MonitorPicture> unnamed = pictures;
+    unnamed[0].monitor.name.clear();
+    unnamed[1].monitor.name.clear();
+    runner->runs.clear();
+    backend.applyEach(unnamed);
+    EXPECT_EQ(runner->runs,
+              (std::vector<Call>{{"swaymsg", {"-s", kSocket, "output", "*", "bg", "\"/d/wallpaper.bmp\"", "fill"}}}));
 }
 
 // What sway's parser and its shell-like expansion read back is checked with the

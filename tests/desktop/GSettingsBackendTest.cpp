@@ -85,6 +85,17 @@ TEST(GSettingsBackend, AStyleThatShowsNoPictureIsReplaced)
     }
 }
 
+TEST(GSettingsBackend, APictureOverSeveralMonitorsIsSpanned)
+{
+    for (const GSettingsTarget& target : {gnomeTarget(), cinnamonTarget(), mateTarget()}) {
+        if (!gsettingsSchemaInstalled(target.schema))
+            GTEST_SKIP() << target.schema << " is not installed";
+        writeKey(target.schema, "picture-options", "zoom");
+        GSettingsBackend(target).applySpanned(kPath);
+        EXPECT_EQ(readKey(target.schema, "picture-options"), "spanned") << target.schema;
+    }
+}
+
 TEST(GSettingsBackend, AMissingSchemaOrKeyIsAnErrorNotACrash)
 {
     const struct {

@@ -1,5 +1,6 @@
 #include "DesktopWallpaperInstaller.h"
 #include "Error.h"
+#include "TestImages.h"
 #include "WallpaperStore.h"
 
 #include <QTemporaryDir>
@@ -185,6 +186,9 @@ struct FakeBackend : DesktopBackend {
     bool keeps = true;
     std::string refusal;
     std::vector<std::string>* shown = nullptr;
+    Monitors kind = Monitors::PrimaryOnly;
+    std::vector<std::vector<MonitorPicture>>* shownEach = nullptr;
+    int spanned = 0;
 
     std::string name() const override { return "Test"; }
     std::string method() const override { return "Probe"; }
@@ -195,18 +199,31 @@ struct FakeBackend : DesktopBackend {
             throw Error(refusal);
         shown->push_back(path);
     }
+    Monitors monitors() const override { return kind; }
+    void applyEach(const std::vector<MonitorPicture>& pictures) override { shownEach->push_back(pictures); }
+    void applySpanned(const std::string& path) override
+    {
+        ++spanned;
+        apply(path);
+    }
 };
 
 class InstallerTest : public StoreTest {
 protected:
     std::vector<std::string> shown;
+    std::vector<std::vector<MonitorPicture>> shownEach;
+    FakeBackend* backend_ = nullptr;
 
-    DesktopWallpaperInstaller makeInstaller(bool keeps, const std::string& refusal = {})
+    DesktopWallpaperInstaller makeInstaller(bool keeps, const std::string& refusal = {},
+                                            DesktopBackend::Monitors kind = DesktopBackend::Monitors::PrimaryOnly)
     {
         auto backend = std::make_unique<FakeBackend>();
         backend->keeps = keeps;
         backend->refusal = refusal;
         backend->shown = &shown;
+        backend->kind = kind;
+        backend->shownEach = &shownEach;
+        backend_ = backend.get();
         return DesktopWallpaperInstaller(std::move(backend), std::make_unique<WallpaperStore>(data));
     }
 };
@@ -320,6 +337,81 @@ TEST_F(InstallerTest, NothingToRestoreBeforeTheFirstChange)
     const InstallOutcome restored = makeInstaller(false).restoreLastWallpaper();
     EXPECT_FALSE(restored.installed);
     EXPECT_EQ(restored.problem, "");
+    EXPECT_TRUE(shown.empty());
+}
+
+// Two monitors, the primary one on the right and lower: each one's own picture.
+class SeveralMonitors : public InstallerTest {
+protected:
+    const test::Rgb red{200, 30, 40}, blue{20, 40, 210};
+    fs::path own = data.parent_path() / "wallpaper.bmp";
+    std::vector<MonitorPicture> pictures;
+
+    void SetUp() override
+    {
+        InstallerTest::SetUp();
+        fs::create_directories(data);
+        const fs::path left = data.parent_path() / "monitor-1.bmp";
+        test::writeSolidBmp(own.string(), 8, 6, red);
+        test::writeSolidBmp(left.string(), 4, 8, blue);
+        pictures = {{{"A", {8, 6}, {4, 3, 8, 6}, true}, own.string()}, {{"B", {4, 8}, {0, 0, 4, 8}, false}, left.string()}};
+    }
+};
+
+TEST_F(SeveralMonitors, ADesktopWithOnePictureGetsTheBoundingBoxWithEachPictureInItsPart)
+{
+    DesktopWallpaperInstaller installer = makeInstaller(false, {}, DesktopBackend::Monitors::Spanned);
+    EXPECT_TRUE(installer.takesSeveralMonitors());
+    const InstallOutcome outcome = installer.installEach(wallpaper.string(), pictures);
+    EXPECT_TRUE(outcome.installed) << outcome.problem;
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(backend_->spanned, 1);
+    EXPECT_EQ(shown[0], WallpaperStore(data).current()->string()) << "under a fresh name, shown again at a start";
+
+    struct Pixel {
+        int x, y;
+        test::Rgb expected;
+    } pixels[] = {{0, 0, blue}, {3, 7, blue}, {4, 3, red}, {11, 8, red}, {4, 0, {0, 0, 0}}, {11, 2, {0, 0, 0}}};
+    for (const Pixel& p : pixels) {
+        SCOPED_TRACE(testing::Message() << p.x << ',' << p.y);
+        int width = 0, height = 0;
+        test::Rgb got{};
+        ASSERT_TRUE(test::readBmp24Pixel(shown[0], p.x, p.y, width, height, got));
+        EXPECT_EQ(QSize(width, height), QSize(12, 9));
+        EXPECT_EQ(std::tie(got.r, got.g, got.b), std::tie(p.expected.r, p.expected.g, p.expected.b));
+    }
+}
+
+TEST_F(SeveralMonitors, ADesktopWithAPicturePerMonitorGetsEachOwnPicture)
+{
+    const InstallOutcome outcome =
+        makeInstaller(false, {}, DesktopBackend::Monitors::EachOwn).installEach(wallpaper.string(), pictures);
+    EXPECT_TRUE(outcome.installed);
+    ASSERT_EQ(shownEach.size(), 1u);
+    EXPECT_EQ(shownEach[0].size(), 2u);
+    EXPECT_EQ(shownEach[0][1].path, pictures[1].path);
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(readFile(*WallpaperStore(data).current()), readFile(own)) << "the primary's, for the next start";
+}
+
+TEST_F(SeveralMonitors, ADesktopWithoutEitherWayShowsThePrimarysPictureAsBefore)
+{
+    DesktopWallpaperInstaller installer = makeInstaller(false);
+    EXPECT_FALSE(installer.takesSeveralMonitors()) << "the other renders would be wasted";
+    EXPECT_TRUE(installer.installEach(wallpaper.string(), pictures).installed);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(readFile(shown[0]), readFile(own));
+    EXPECT_EQ(backend_->spanned, 0);
+}
+
+TEST_F(SeveralMonitors, AMonitorsPictureThatCannotBeReadIsReportedAndNothingShown)
+{
+    fs::remove(pictures[1].path);
+    const InstallOutcome outcome =
+        makeInstaller(false, {}, DesktopBackend::Monitors::Spanned).installEach(wallpaper.string(), pictures);
+    EXPECT_FALSE(outcome.installed);
+    EXPECT_NE(outcome.problem.find("Das Hintergrundbild konnte nicht gesetzt werden: "), std::string::npos);
+    EXPECT_NE(outcome.problem.find("monitor-1.bmp"), std::string::npos) << outcome.problem;
     EXPECT_TRUE(shown.empty());
 }
 

@@ -5,6 +5,8 @@
 #include "CommandBackends.h"
 #include "Error.h"
 #include "SwaySocket.h"
+#include "WallpaperInstaller.h"
+#include "WaylandOutputs.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -23,6 +25,7 @@
 #include <unistd.h>
 
 namespace kelvanor {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -45,6 +48,7 @@ protected:
     fs::path runtime = root / "runtime";
     unsigned user = ::getuid();
     QProcess sway;
+    int outputs = 1;
     std::string socket;
     std::string waylandDisplay;
 
@@ -79,6 +83,7 @@ protected:
         for (const char* name : {"SWAYSOCK", "I3SOCK", "WAYLAND_DISPLAY", "DISPLAY", "WAYLAND_SOCKET"})
             environment.remove(name);
         environment.insert("WLR_BACKENDS", "headless");
+        environment.insert("WLR_HEADLESS_OUTPUTS", QString::number(outputs));
         environment.insert("WLR_LIBINPUT_NO_DEVICES", "1");
         environment.insert("WLR_RENDERER", "pixman");
         environment.insert("HOME", QString::fromStdString(root.string()));
@@ -124,6 +129,16 @@ protected:
         if (!grim.waitForFinished(10000) || grim.exitCode() != 0)
             return 0;
         return QImage::fromData(grim.readAllStandardOutput(), "PPM").pixel(0, 0);
+    }
+
+    // What one output shows, at its device pixels.
+    QImage shownOn(const std::string& output)
+    {
+        QProcess grim;
+        grim.start("grim", {"-t", "ppm", "-o", QString::fromStdString(output), "-"});
+        if (!grim.waitForFinished(10000) || grim.exitCode() != 0)
+            return {};
+        return QImage::fromData(grim.readAllStandardOutput(), "PPM");
     }
 
     // The renderer and the picture's loader may shift a colour a little.
@@ -244,6 +259,73 @@ TEST_F(HeadlessSway, FindsTheSocketWithoutSwaysock)
     SwayBackend backend(std::make_shared<SystemProcessRunner>(), found, user);
     EXPECT_EQ(errorOf(backend, picture("k.bmp", green()).string()), "");
     EXPECT_TRUE(shows(green()));
+}
+
+// Two outputs of other sizes, one turned and scaled: each shows its own picture,
+// made at the size the compositor reports, whole and the right way up.
+TEST_F(HeadlessSway, EachOutputShowsItsOwnPictureWhole)
+{
+    outputs = 2;
+    startSway("output HEADLESS-1 mode 640x480 position 0 0\n"
+              "output HEADLESS-2 mode 800x600 position 640 0 transform 90 scale 2\n"
+              "output * bg #000000 solid_color\n");
+    std::vector<Monitor> monitors;
+    QElapsedTimer clock;
+    clock.start();
+    // The configuration takes hold a moment after the socket appears.
+    while (clock.elapsed() < 5000) {
+        monitors = monitorLayout(waylandOutputs());
+        if (monitors.size() == 2 && monitors[1].size == QSize(600, 800))
+            break;
+        QThread::msleep(100);
+    }
+    // wl_output tells no place in the layout (sway answers 0,0): names and sizes only.
+    ASSERT_EQ(monitors.size(), 2u) << readLog();
+    EXPECT_EQ(monitors[0].name, "HEADLESS-1");
+    EXPECT_EQ(monitors[0].size, QSize(640, 480));
+    EXPECT_EQ(monitors[1].name, "HEADLESS-2");
+    EXPECT_EQ(monitors[1].size, QSize(600, 800)) << "turned, at its device pixels";
+
+    // Four colours in the quarters show any turn or cut.
+    const QRgb quarters[] = {red(), green(), blue(), qRgb(255, 255, 255)};
+    std::vector<MonitorPicture> pictures;
+    for (const Monitor& monitor : monitors) {
+        QImage image(monitor.size, QImage::Format_RGB32);
+        const int w = monitor.size.width() / 2, h = monitor.size.height() / 2;
+        for (int q = 0; q < 4; ++q)
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    image.setPixel(x + (q % 2) * w, y + (q / 2) * h, quarters[q]);
+        const fs::path path = root / (monitor.name + ".bmp");
+        ASSERT_TRUE(image.save(QString::fromStdString(path.string()), "BMP"));
+        pictures.push_back({monitor, path.string()});
+    }
+    SwayBackend backend(std::make_shared<SystemProcessRunner>(), socket, user);
+    backend.applyEach(pictures);
+
+    for (const Monitor& monitor : monitors) {
+        SCOPED_TRACE(monitor.name);
+        QImage shot;
+        bool whole = false;
+        clock.restart();
+        while (!whole && clock.elapsed() < 5000) {
+            shot = shownOn(monitor.name);
+            whole = shot.size() == monitor.size && near(shot.pixel(0, 0), red())
+                    && near(shot.pixel(shot.width() - 1, shot.height() - 1), qRgb(255, 255, 255));
+            if (!whole)
+                QThread::msleep(100);
+        }
+        ASSERT_EQ(shot.size(), monitor.size);
+        // For a look by eye.
+        if (const char* look = std::getenv("KELVANOR_SCENARIO_LOOK"))
+            shot.save(QString("%1/sway-%2.png").arg(look, QString::fromStdString(monitor.name)));
+        const int w = monitor.size.width() / 2, h = monitor.size.height() / 2;
+        for (int q = 0; q < 4; ++q)
+            EXPECT_TRUE(near(shot.pixel(w / 2 + (q % 2) * w, h / 2 + (q / 2) * h), quarters[q])) << "quarter " << q;
+        // The edges of the picture are on the screen: nothing is cut away.
+        EXPECT_TRUE(near(shot.pixel(shot.width() - 1, 0), green()));
+        EXPECT_TRUE(near(shot.pixel(0, shot.height() - 1), blue()));
+    }
 }
 
 } // namespace

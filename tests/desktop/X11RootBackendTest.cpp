@@ -266,6 +266,42 @@ TEST_F(X11RootTest, RestoresTheLastPictureAtTheNextStartAndReportsBadFiles)
     EXPECT_EQ(rootPixel(0, 0), qRgb(255, 0, 0));
 }
 
+// Two monitors on one root: a portrait one on the left, the primary one right
+// of it and lower. The root shows each monitor's own picture in its place, at
+// once and again at the next start.
+TEST_F(X11RootTest, EachMonitorShowsItsOwnPictureInItsPlace)
+{
+    const std::filesystem::path data = temp.path().toStdString() + "/data";
+    auto makeInstaller = [&] {
+        return DesktopWallpaperInstaller(std::make_unique<X11RootBackend>(displayName),
+                                         std::make_unique<WallpaperStore>(data));
+    };
+    const std::vector<MonitorPicture> pictures{
+        {{"DP-1", {20, 16}, {12, 4, 20, 16}, true}, writePicture("wallpaper.bmp", qRgb(255, 0, 0), 20, 16)},
+        {{"DP-2", {12, 24}, {0, 0, 12, 24}, false}, writePicture("monitor-1.bmp", qRgb(255, 255, 0), 12, 24)}};
+    const auto expectEachInItsPlace = [&] {
+        for (int y = 0; y < kScreenHeight; ++y)
+            for (int x = 0; x < kScreenWidth; ++x) {
+                QRgb expected = qRgb(0, 0, 0);
+                for (const MonitorPicture& picture : pictures) {
+                    const QRect place = picture.monitor.inDesktop;
+                    if (place.contains(x, y))
+                        expected = QImage(QString::fromStdString(picture.path)).pixel(x - place.x(), y - place.y());
+                }
+                ASSERT_EQ(rootPixel(x, y), onScreen(expected)) << "at " << x << "," << y;
+            }
+    };
+    const InstallOutcome outcome = makeInstaller().installEach(temp.path().toStdString() + "/kelvanor.bmp", pictures);
+    EXPECT_TRUE(outcome.installed) << outcome.problem;
+    expectEachInItsPlace();
+
+    XSetWindowBackground(display, DefaultRootWindow(display), BlackPixel(display, DefaultScreen(display)));
+    XClearWindow(display, DefaultRootWindow(display));
+    XSync(display, False);
+    EXPECT_TRUE(makeInstaller().restoreLastWallpaper().installed);
+    expectEachInItsPlace();
+}
+
 TEST_F(X11RootTest, NoticesADesktopWindowAboveTheRoot)
 {
     EXPECT_FALSE(x11DesktopWindowExists(displayName));

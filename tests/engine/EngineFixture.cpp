@@ -1,5 +1,7 @@
 #include "EngineFixture.h"
 
+#include "TestImages.h"
+
 #include <QDir>
 #include <filesystem>
 
@@ -14,6 +16,20 @@ void EngineTest::SetUp()
     engine = std::make_unique<WallpaperEngine>(
         EngineServices{controls, timer, clock, screen, beeper, installer}, LocaleFormats::german());
     controls.engine = engine.get();
+}
+
+InstallOutcome FakeInstaller::installEach(const std::string& path, const std::vector<MonitorPicture>& pictures)
+{
+    std::vector<std::pair<MonitorPicture, QSize>> taken;
+    for (const MonitorPicture& picture : pictures) {
+        int width = 0, height = 0;
+        Rgb pixel{};
+        readBmp24Pixel(picture.path, 0, 0, width, height, pixel);
+        taken.emplace_back(picture, QSize(width, height));
+    }
+    installedEach.push_back(taken);
+    installed.push_back(path);
+    return outcome;
 }
 
 void EngineTest::addPicture(const std::string& relative, const std::string& content)

@@ -77,7 +77,9 @@ public:
 class FakeScreen : public Screen {
 public:
     QSize current{1920, 1080};
+    std::vector<Monitor> layout; // several: current is the primary one's size
     QSize size() const override { return current; }
+    std::vector<Monitor> monitors() const override { return layout; }
 };
 
 class FakeBeeper : public Beeper {
@@ -99,6 +101,11 @@ public:
         installed.push_back(path);
         return outcome;
     }
+    // Each change for several monitors: the pictures handed over, with their sizes then.
+    std::vector<std::vector<std::pair<MonitorPicture, QSize>>> installedEach;
+    bool severalMonitors = true; // the desktop shows more than the primary's picture
+    bool takesSeveralMonitors() const override { return severalMonitors; }
+    InstallOutcome installEach(const std::string& path, const std::vector<MonitorPicture>& pictures) override;
 };
 
 class EngineTest : public ::testing::Test {

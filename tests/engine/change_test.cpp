@@ -63,11 +63,11 @@ TEST_F(Change, RenderedSizeForEveryKindAndMode)
         bool dual;
         int expectedW, expectedH;
     } cases[] = {
-        {"gross.jpg", false, 400, 300, false, 192, 108},
-        {"gross.jpg", false, 400, 300, true, 102, 100}, // half the start-up width, start-up height
-        {"hoch.JPEG", false, 64, 200, false, 192, 108},
-        {"bild.bmp", true, 80, 60, true, 102, 100},
-        {"bild.bmp", true, 80, 60, false, 192, 108},
+        {"gross.jpg", false, 400, 300, false, 193, 108},
+        {"gross.jpg", false, 400, 300, true, 96, 108}, // half the width the screen has now, rounded down
+        {"hoch.JPEG", false, 64, 200, false, 193, 108},
+        {"bild.bmp", true, 80, 60, true, 96, 108},
+        {"bild.bmp", true, 80, 60, false, 193, 108},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + (c.dual ? " dual" : ""));
@@ -76,7 +76,7 @@ TEST_F(Change, RenderedSizeForEveryKindAndMode)
         c.isBmp ? bmp(c.name, c.w, c.h) : jpeg(c.name, c.w, c.h);
         screen.current = {205, 100};
         startIn(c.dual);
-        screen.current = {192, 108}; // the screen changed since start-up
+        screen.current = {193, 108}; // the screen changed since start-up
         engine->ChangeWallpaper();
         auto [w, h, centre] = rendered();
         EXPECT_EQ(w, c.expectedW);

@@ -88,4 +88,32 @@ bool readBmp24Pixel(const std::string& path, int x, int y, int& width, int& heig
     return true;
 }
 
+void writeSolidBmp(const std::string& path, int width, int height, Rgb colour)
+{
+    const std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t(3);
+    const std::uint32_t size = static_cast<std::uint32_t>(54 + stride * static_cast<std::size_t>(height));
+    std::vector<unsigned char> b(size, 0);
+    const auto put32 = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b[at + i] = static_cast<unsigned char>(v >> (8 * i));
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    put32(2, size);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<std::uint32_t>(width));
+    put32(22, static_cast<std::uint32_t>(height));
+    b[26] = 1;
+    b[28] = 24;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const std::size_t at = 54 + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x) * 3;
+            b[at] = colour.b;
+            b[at + 1] = colour.g;
+            b[at + 2] = colour.r;
+        }
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), size);
+}
+
 } // namespace kelvanor::test
