@@ -69,6 +69,15 @@ std::string toLocalPath(const QString& path)
     return nativeSeparators(bytes.toStdString());
 }
 
+// A separator in the log's extension would put the log into another folder.
+void checkEndung(const QString& endung)
+{
+    for (const QChar c : endung)
+        if (c.unicode() < 0x80 && isSeparator(static_cast<char>(c.unicode())))
+            throw Error("Die Dateierweiterung „" + endung.toStdString() + "“ darf keinen " +
+                        (c == QLatin1Char('/') ? "" : "umgekehrten ") + "Schrägstrich enthalten.");
+}
+
 } // namespace
 
 QSize TA_Main::PrimaryScreen::size() const
@@ -424,8 +433,7 @@ void TA_Main::acceptSettings()
     const bool folderTyped = bildPath != engine_.FBildPath;
     const QString endung = Endung->Text();
     // Refused before anything changes, so the window stays open for a correction.
-    if (endung.contains(QLatin1Char('/')))
-        throw Error("Die Dateierweiterung „" + endung.toStdString() + "“ darf keinen Schrägstrich enthalten.");
+    checkEndung(endung);
     if (folderTyped && !QFileInfo(folder).isDir())
         throw Error("Das Bilderverzeichnis „" + folder.toStdString() + "“ gibt es nicht.");
 

@@ -418,7 +418,10 @@ TEST_F(Window, WrongInputAtOkIsRefusedWithAMessage)
     };
     const Case cases[] = {
         {"folder that does not exist", folders.bilder() + "fehlt/", "xls", "gibt es nicht"},
-        {"extension with a slash", folders.bilder(), "a/b", "Schrägstrich"},
+        {"extension with a slash", folders.bilder(), "a/b", "„a/b“ darf keinen Schrägstrich"},
+#ifdef _WIN32
+        {"extension with a backslash", folders.bilder(), "a\\b", "„a\\b“ darf keinen umgekehrten Schrägstrich"},
+#endif
     };
     startWith("Erweiterung=xls\r\n");
     const std::string before = settings();
