@@ -45,12 +45,14 @@ QString filesText()
                           "  Einstellungen       %1Kelvanor.ini (ein Abschnitt je Benutzer)\n"
                           "  Start-Stopp-Log     %1%2.<Endung> (Endung laut Einstellungen, sonst xls)\n"
                           "  Hilfeseite          %3\n"
-                          "  Hintergrundbild     kelvanor.bmp im Bildverzeichnis; Kopien für den Desktop\n"
-                          "                      in %4\n"
-                          "  Sitzungsstart       %5 (--autostart on)\n"
-                          "  Arbeitsfläche       %6\n")
+                          "  Hintergrundbild     kelvanor.bmp im Bildverzeichnis\n"
+                          "  Programmdaten       %5\n"
+                          "                      (%4)\n"
+                          "  Sitzungsstart       %6 (--autostart on)\n"
+                          "  Arbeitsfläche       %7\n")
         .arg(local(places.appPath), local(currentUserName()), local(places.helpPage),
-             local(withFinalSeparator(programDataFolder().string())), local(autostartEntryPath(userConfigHome())),
+             QString::fromUtf8(programDataContents), local(withFinalSeparator(programDataFolder().string())),
+             local(autostartEntryPath(userConfigHome())),
              QString::fromStdString(createWallpaperInstaller()->description()));
 }
 

@@ -11,6 +11,8 @@ namespace kelvanor {
 // $XDG_DATA_HOME/kelvanor, by default ~/.local/share/kelvanor; on Windows
 // %LOCALAPPDATA%\kelvanor.
 std::filesystem::path programDataFolder();
+// What the folder holds, in German for --help; it differs between the systems.
+extern const char* const programDataContents;
 
 // Leaves an empty marker file of this name in the folder; true when it was not
 // there yet (the first time), false ever after. When the marker cannot be

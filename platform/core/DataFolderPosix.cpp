@@ -22,6 +22,8 @@ std::string homeFolder()
 
 } // namespace
 
+const char* const programDataContents = "Kopien für den Desktop, das nächste Bild vorab berechnet";
+
 fs::path programDataFolder()
 {
     // The XDG rules ignore a relative XDG_DATA_HOME.

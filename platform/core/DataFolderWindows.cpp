@@ -7,6 +7,9 @@
 
 namespace kelvanor {
 
+// The desktop takes the picture folder's kelvanor.bmp itself.
+const char* const programDataContents = "das nächste Bild vorab berechnet";
+
 std::filesystem::path programDataFolder()
 {
     // The local application data: what the program renders belongs to this

@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "DataFolder.h"
+
 #include <QByteArray>
 
 #include <gtest/gtest.h>
@@ -94,6 +96,19 @@ TEST(CommandLine, HelpNamesEveryOptionAndFileInGerman)
                              "Einstellungsfenster", "Dateien:", "Kelvanor.ini", "Hilfe.html", "kelvanor.bmp",
                              "/autostart/kelvanor.desktop"})
         EXPECT_TRUE(help.contains(QString::fromUtf8(text))) << text;
+}
+
+// The data folder's line says what lies there on this system: the desktop's
+// copies and the picture rendered ahead.
+TEST(CommandLine, HelpSaysWhatTheDataFolderHolds)
+{
+    const QString help = *parseCommandLine(arguments({"--help"})).output;
+    const QString folder = QString::fromStdString(programDataFolder().string());
+    EXPECT_TRUE(help.contains(QStringLiteral("  Programmdaten       %1/\n"
+                                             "                      (Kopien für den Desktop, das nächste Bild "
+                                             "vorab berechnet)\n")
+                                  .arg(folder)))
+        << help.toStdString();
 }
 
 TEST(CommandLine, HelpNamesTheDesktopAndHowThePictureGetsThere)

@@ -59,6 +59,12 @@ case "$subsystem" in *"(Windows GUI)") ;; *) fail "kelvanor.exe is no GUI progra
 # Its replies still reach whoever started it, with the paths the Windows way.
 wine "$app/kelvanor.exe" --help > "$work/help.txt" 2>&1 || fail "--help failed"
 grep -qF "Einstellungen       $(windows "$app/Kelvanor.ini") " "$work/help.txt" || fail "--help names no Windows path"
+# The local application data holds only the picture rendered ahead there.
+data=$(tr -d '\r' < "$work/help.txt" | grep -A1 '^  Programmdaten ')
+case "$data" in
+  *'\AppData\Local\kelvanor\'$'\n''                      (das nächste Bild vorab berechnet)') ;;
+  *) fail "--help says of the local application data: $data" ;;
+esac
 wine reg delete 'HKCU\Control Panel\Desktop' /v Wallpaper /f > /dev/null 2>&1 || true
 rm -rf "$WINEPREFIX"/drive_c/users/*/AppData/Local/kelvanor
 wine "$app/kelvanor.exe" > "$work/program.txt" 2>&1 &
