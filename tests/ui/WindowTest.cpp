@@ -440,7 +440,7 @@ TEST_F(Window, WrongInputAtOkIsRefusedWithAMessage)
         click("Abbruch");
     }
     // A stored folder that has gone (a drive not mounted) does not stop OK.
-    window->engine().FBildPath = folders.bilder() + "weg/";
+    window->engine().FBildPath = withFinalSeparator(folders.bilder() + "weg");
     window->engine().FillControls();
     show();
     click("OK");
