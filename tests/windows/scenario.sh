@@ -60,9 +60,10 @@ case "$subsystem" in *"(Windows GUI)") ;; *) fail "kelvanor.exe is no GUI progra
 wine "$app/kelvanor.exe" --help > "$work/help.txt" 2>&1 || fail "--help failed"
 grep -qF "Einstellungen       $(windows "$app/Kelvanor.ini") " "$work/help.txt" || fail "--help names no Windows path"
 # The local application data holds only the picture rendered ahead there.
-data=$(tr -d '\r' < "$work/help.txt" | grep -A1 '^  Programmdaten ')
+data=$(tr -d '\r' < "$work/help.txt" | grep -a -A1 '^  Programmdaten ')
 case "$data" in
-  *'\AppData\Local\kelvanor\'$'\n''                      (das nächste Bild vorab berechnet)') ;;
+  # The "ä" in the code page the output is redirected in.
+  *'\AppData\Local\kelvanor\'$'\n''                      (das n'?*'chste Bild vorab berechnet)') ;;
   *) fail "--help says of the local application data: $data" ;;
 esac
 wine reg delete 'HKCU\Control Panel\Desktop' /v Wallpaper /f > /dev/null 2>&1 || true
