@@ -1,26 +1,12 @@
 #include "DataFolder.h"
 
-#include <QDir>
+#include "SystemInfo.h"
+
 #include <cstdlib>
 #include <string>
 
-#include <pwd.h>
-#include <unistd.h>
-
 namespace kelvanor {
 namespace fs = std::filesystem;
-namespace {
-
-std::string homeFolder()
-{
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return home;
-    if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir)
-        return entry->pw_dir;
-    return QDir::homePath().toStdString();
-}
-
-} // namespace
 
 const char* const programDataContents = "Kopien für den Desktop, das nächste Bild vorab berechnet";
 

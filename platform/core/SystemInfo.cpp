@@ -9,8 +9,6 @@
 
 namespace kelvanor {
 
-namespace {
-
 std::string homeFolder()
 {
     if (const char* home = std::getenv("HOME"); home && *home)
@@ -19,8 +17,6 @@ std::string homeFolder()
         return entry->pw_dir;
     return "/";
 }
-
-} // namespace
 
 std::string currentUserName()
 {

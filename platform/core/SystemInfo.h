@@ -15,6 +15,10 @@ std::string programFolder();
 // The user's pictures folder (XDG), else the home folder; ends in "/".
 std::string defaultPictureFolder();
 
+#ifndef _WIN32
+// The user's home folder: $HOME, else the password database's, else "/".
+std::string homeFolder();
+#endif
 // The base of the user's own configuration folders: $XDG_CONFIG_HOME when it
 // is absolute, else the home folder's ".config"; on Windows the roaming
 // application-data folder.
