@@ -1,13 +1,13 @@
 // A Picture of any kind beside JPEG: its decoder's rows are converted and
 // handed on on a thread of their own while the calling thread scales them.
 
-#include "BmpWriter.h"
 #include "Files.h"
 #include "PictureSize.h"
 #include "Render.h"
 #include "RowDecoder.h"
 #include "RowPipeline.h"
 #include "Scaler.h"
+#include "UprightRender.h"
 
 #include <algorithm>
 #include <cstring>
@@ -65,22 +65,19 @@ public:
                           PictureFit fit) override
     {
         checkPictureSize(m_path, width(), height());
-        BmpFileWriter writer(outPath, targetWidth, targetHeight);
-        OrientedSink upright(writer, targetWidth, targetHeight, orientation());
-        // Laid out in the stored frame: turning keeps proportions and centring.
-        const Placement placement = placePicture(width(), height(), upright.storedWidth(), upright.storedHeight(), fit);
-        PlacedSink placed(upright, upright.storedWidth(), upright.storedHeight(), placement.target);
-        const PixelRect& part = placement.source;
-        const auto scaler = feedPart(makeScaler({part.width, part.height, RowOrder::TopDown}, placed,
+        return renderUpright(outPath, targetWidth, targetHeight, width(), height(), orientation(), fit,
+                             [&](RowSink& placed, const Placement& placement) {
+                                 const PixelRect& part = placement.source;
+                                 const auto scaler = feedPart(
+                                     makeScaler({part.width, part.height, RowOrder::TopDown}, placed,
                                                 placement.target.width, placement.target.height, Stretch::Halftone,
                                                 std::move(stop)),
                                      {width(), height(), RowOrder::TopDown}, part);
-        decodeInto(*scaler);
-        upright.finish();
-        // Closed first: Windows cannot put the new file in place of one still open.
-        m_decoder.reset();
-        writer.commit();
-        return DecoderSplit::OneDecoder;
+                                 decodeInto(*scaler);
+                                 // Closed first: Windows cannot put the new file in place of one still open.
+                                 m_decoder.reset();
+                                 return DecoderSplit::OneDecoder;
+                             });
     }
 
     Bitmap24 decodeScaled(int eighths) override

@@ -7,7 +7,6 @@
 // fills its bitmap on the calling thread.
 
 #include "BackgroundWork.h"
-#include "BmpWriter.h"
 #include "ComponentSplit.h"
 #include "Files.h"
 #include "Orientation.h"
@@ -16,6 +15,7 @@
 #include "RestartStream.h"
 #include "RowPipeline.h"
 #include "Scaler.h"
+#include "UprightRender.h"
 
 #include <algorithm>
 #include <array>
@@ -303,15 +303,10 @@ public:
                           Decoders decoders, PictureFit fit) override
     {
         checkPictureSize(m_path, width(), height());
-        BmpFileWriter writer(outPath, targetWidth, targetHeight);
-        OrientedSink upright(writer, targetWidth, targetHeight, m_orientation);
-        // Laid out in the stored frame: turning keeps proportions and centring.
-        const Placement placement = placePicture(width(), height(), upright.storedWidth(), upright.storedHeight(), fit);
-        PlacedSink placed(upright, upright.storedWidth(), upright.storedHeight(), placement.target);
-        const DecoderSplit split = render(placed, placement, stop, decoders);
-        upright.finish();
-        writer.commit();
-        return split;
+        return renderUpright(outPath, targetWidth, targetHeight, width(), height(), m_orientation, fit,
+                             [&](RowSink& placed, const Placement& placement) {
+                                 return render(placed, placement, stop, decoders);
+                             });
     }
 
     Bitmap24 decodeScaled(int eighths) override
